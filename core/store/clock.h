@@ -1,0 +1,44 @@
+#pragma once
+// The instant the program works with. Fixed by LEXIWELL_NOW (an ISO-8601 UTC instant) for
+// tests and debugging; SQLite's 'now' is routed to the same clock (see install_sql_clock).
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace core {
+
+class Clock {
+public:
+    // Milliseconds since the Unix epoch.
+    std::int64_t now_ms() const;
+
+    // Fixes the clock at an instant (nullopt: follow the system clock again).
+    void set_fixed(std::optional<std::int64_t> ms) { fixed_ms_ = ms; }
+    bool is_fixed() const { return fixed_ms_.has_value(); }
+
+    // Reads LEXIWELL_NOW; throws core::Error when it is set but not an ISO-8601 instant.
+    void load_from_environment();
+
+    // UTC date of the instant, YYYY-MM-DD: the day key.
+    std::string day_key() const;
+    // ISO-8601 UTC with milliseconds and Z, e.g. 2024-05-01T12:00:00.000Z.
+    std::string iso_utc() const;
+    // Local (TZ) wall-clock date YYYY-MM-DD and date-time YYYY-MM-DD HH:MM:SS.
+    std::string local_date() const;
+    std::string local_datetime() const;
+
+private:
+    std::optional<std::int64_t> fixed_ms_;
+};
+
+// Parses "2026-03-01T07:00:00Z", with optional fraction and "+08:00"-style offset.
+std::optional<std::int64_t> parse_iso_instant(const std::string& text);
+
+// The clock shared by the process; SQLite's 'now' reads it.
+Clock& process_clock();
+
+// Registers the SQLite VFS whose current time is process_clock(); returns its name.
+const char* install_sql_clock();
+
+}  // namespace core

@@ -1,0 +1,11 @@
+// The one place that lists the modules' operation registrations.
+
+#include "core/store/core.h"
+
+namespace core {
+
+void register_store_operations(OpRegistry& r);
+
+void register_all_operations(OpRegistry& registry) { register_store_operations(registry); }
+
+}  // namespace core

@@ -1,0 +1,44 @@
+#pragma once
+// The bridge between the user interface and the core: the same requests in both modes
+// (loopback HTTP in browser mode, the custom scheme in desktop mode).
+
+#include "core/store/core.h"
+#include "shell/assets.h"
+
+#include <string>
+#include <string_view>
+
+namespace shell {
+
+inline constexpr const char* kVersion = "1.9.3";
+
+struct Response {
+    int status = 200;
+    std::string content_type = "application/json";
+    std::string body;
+};
+
+class Bridge {
+public:
+    Bridge(core::Core& core, core::KvStore& kv, const AssetTable* table) : core_(core), kv_(kv), table_(table) {}
+
+    // POST /api/invoke {"key": K, "args": [...]} -> {"ok": true, "result": R} | {"ok": false, "error": E}
+    Response invoke(std::string_view body);
+    // GET/PUT/DELETE /api/kv/<key>
+    Response kv_get(const std::string& key);
+    Response kv_put(const std::string& key, const std::string& value);
+    Response kv_delete(const std::string& key);
+    Response version();
+    // Any other GET: the asset table by the resolution rule.
+    Response asset(std::string_view path);
+
+private:
+    core::Core& core_;
+    core::KvStore& kv_;
+    const AssetTable* table_;
+};
+
+// Bodies of the {ok:false} answers and of 4xx errors.
+std::string error_body(const std::string& message);
+
+}  // namespace shell

@@ -1,0 +1,134 @@
+// lexiwell: desktop mode (falls back to browser mode), `serve`, `call KEY [ARG ...]`.
+
+#include "core/store/core.h"
+#include "core/store/error.h"
+#include "shell/assets.h"
+#include "shell/bridge.h"
+#include "shell/data_dir.h"
+#include "shell/http_server.h"
+
+#include <CLI/CLI.hpp>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <csignal>
+#include <iostream>
+#include <memory>
+
+extern char** environ;
+
+namespace {
+
+// Everything one running program owns, in the order it must be built and torn down.
+struct App {
+    explicit App(const std::string& data_dir_option)
+        : data_dir(shell::resolve_data_dir(data_dir_option)),
+          lock(data_dir),
+          kv(data_dir / "kv.sqlite3"),
+          core(kv, core::process_clock(), &shell::embedded_assets()),
+          bridge(core, kv, &shell::embedded_assets()) {}
+
+    std::filesystem::path data_dir;
+    shell::DataDirLock lock;
+    core::SqliteKvStore kv;
+    core::Core core;
+    shell::Bridge bridge;
+};
+
+shell::HttpServer* g_server = nullptr;
+
+void on_signal(int) {
+    if (g_server) g_server->stop();
+}
+
+// Opens the address in the default browser without a shell in between.
+void open_in_browser(const std::string& url) {
+    const char* argv[] = {"xdg-open", url.c_str(), nullptr};
+    pid_t pid;
+    if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0)
+        std::cerr << "lexiwell: could not start a browser; open the address above yourself\n";
+}
+
+int run_serve(const std::string& data_dir, int port, bool open) {
+    App app(data_dir);
+    shell::HttpServer server(app.bridge, {port, ""});
+    server.bind();
+    std::cout << server.launch_url() << std::endl;
+    g_server = &server;
+    std::signal(SIGINT, on_signal);
+    std::signal(SIGTERM, on_signal);
+    if (open) open_in_browser(server.launch_url());
+    server.listen();
+    g_server = nullptr;
+    return 0;
+}
+
+int run_call(const std::string& data_dir, const std::string& key, const std::vector<std::string>& raw_args) {
+    core::json args = core::json::array();
+    for (size_t i = 0; i < raw_args.size(); ++i) {
+        core::json v = core::json::parse(raw_args[i], nullptr, false);
+        if (v.is_discarded()) {
+            std::cerr << "lexiwell: argument " << i + 1 << " is not JSON: " << raw_args[i] << "\n";
+            return 2;
+        }
+        args.push_back(std::move(v));
+    }
+    App app(data_dir);
+    try {
+        core::json result = app.core.call(key, args);
+        app.core.wait_background();
+        std::cout << result.dump(-1, ' ', false, core::json::error_handler_t::replace) << std::endl;
+        return 0;
+    } catch (const std::exception& e) {
+        app.core.wait_background();
+        std::cerr << e.what() << "\n";
+        return 1;
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CLI::App cli{"Lexiwell: English vocabulary trainer"};
+    cli.set_version_flag("--version", std::string(shell::kVersion));
+    std::string data_dir;
+    cli.add_option("--data-dir", data_dir, "the learner's data folder")->envname("LEXIWELL_DATA_DIR");
+
+    int port = 0;
+    bool open = false;
+    auto* serve = cli.add_subcommand("serve", "browser mode on 127.0.0.1");
+    serve->add_option("--port", port, "port (default: any free port)")->check(CLI::Range(0, 65535));
+    serve->add_flag("--open", open, "open the default browser");
+    serve->fallthrough();
+
+    std::string key;
+    std::vector<std::string> call_args;
+    auto* call = cli.add_subcommand("call", "run one operation and print its result as JSON");
+    call->add_option("key", key, "operation key")->required();
+    call->add_option("args", call_args, "arguments, each one JSON value");
+    call->fallthrough();
+    call->positionals_at_end();
+
+    try {
+        cli.parse(argc, argv);
+    } catch (const CLI::CallForHelp& e) {
+        return cli.exit(e);
+    } catch (const CLI::CallForVersion& e) {
+        return cli.exit(e);
+    } catch (const CLI::ParseError& e) {
+        std::string what = e.what();
+        std::cerr << "lexiwell: " << what.substr(0, what.find('\n')) << " (see lexiwell --help)\n";
+        return 2;
+    }
+
+    try {
+        core::process_clock().load_from_environment();
+        if (*call) return run_call(data_dir, key, call_args);
+        if (*serve) return run_serve(data_dir, port, open);
+        std::cerr << "lexiwell: no desktop window in this build; starting browser mode\n";
+        return run_serve(data_dir, 0, true);
+    } catch (const std::exception& e) {
+        std::cerr << "lexiwell: " << e.what() << "\n";
+        return 1;
+    }
+}

@@ -1,0 +1,100 @@
+#include "shell/http_server.h"
+
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <thread>
+
+using core::json;
+
+namespace {
+
+struct ServerFixture : ::testing::Test {
+    void SetUp() override {
+        server = std::make_unique<shell::HttpServer>(bridge, shell::ServeOptions{0, "secret-token"});
+        port = server->bind();
+        thread = std::thread([this] { server->listen(); });
+        for (int i = 0; i < 200; ++i) {
+            httplib::Client probe("127.0.0.1", port);
+            if (probe.Get("/api/version")) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+    void TearDown() override {
+        server->stop();
+        thread.join();
+    }
+    httplib::Headers auth() const { return {{"X-Lexiwell-Token", "secret-token"}}; }
+
+    testing_support::CoreFixture f;
+    shell::Bridge bridge{*f.core, f.kv, nullptr};
+    std::unique_ptr<shell::HttpServer> server;
+    std::thread thread;
+    int port = 0;
+};
+
+}  // namespace
+
+TEST_F(ServerFixture, invoke_answers_results_and_errors) {
+    httplib::Client c("127.0.0.1", port);
+    auto ok = c.Post("/api/invoke", auth(), R"({"key":"getSettings","args":[]})", "application/json");
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(ok->status, 200);
+    json body = json::parse(ok->body);
+    EXPECT_EQ(body["ok"], true);
+    EXPECT_EQ(body["result"]["daily_new_words"], 20);
+    EXPECT_FALSE(ok->has_header("Access-Control-Allow-Origin"));
+
+    auto err = c.Post("/api/invoke", auth(), R"({"key":"login"})", "application/json");
+    ASSERT_TRUE(err);
+    EXPECT_EQ(err->status, 200);
+    EXPECT_EQ(json::parse(err->body)["error"], "no local handler for login");
+}
+
+TEST_F(ServerFixture, refuses_bad_requests) {
+    struct Case {
+        const char* name;
+        httplib::Headers headers;
+        std::string body;
+        int status;
+    };
+    const Case cases[] = {
+        {"no token", {}, R"({"key":"getSettings"})", 403},
+        {"wrong token", {{"X-Lexiwell-Token", "guess"}}, R"({"key":"getSettings"})", 403},
+        {"foreign host", {{"X-Lexiwell-Token", "secret-token"}, {"Host", "evil.example:80"}}, R"({"key":"getSettings"})", 403},
+        {"not json", {{"X-Lexiwell-Token", "secret-token"}}, "{not json", 400},
+        {"no key", {{"X-Lexiwell-Token", "secret-token"}}, R"({"args":[]})", 400},
+        {"args not a list", {{"X-Lexiwell-Token", "secret-token"}}, R"({"key":"getSettings","args":5})", 400},
+        {"cookie token", {{"Cookie", "a=b; lexiwell_token=secret-token"}}, R"({"key":"getSettings"})", 200},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        httplib::Client client("127.0.0.1", port);
+        auto res = client.Post("/api/invoke", c.headers, c.body, "application/json");
+        ASSERT_TRUE(res);
+        EXPECT_EQ(res->status, c.status);
+        if (c.status == 400) {
+            EXPECT_FALSE(json::parse(res->body)["error"].get<std::string>().empty());
+        }
+    }
+}
+
+TEST_F(ServerFixture, key_value_requests_and_token_cookie) {
+    httplib::Client c("127.0.0.1", port);
+    EXPECT_EQ(c.Get("/api/kv/theme", auth())->status, 404);
+    EXPECT_EQ(c.Put("/api/kv/theme", auth(), "dark", "text/plain")->status, 204);
+    auto got = c.Get("/api/kv/theme", auth());
+    EXPECT_EQ(got->status, 200);
+    EXPECT_EQ(got->body, "dark");
+    EXPECT_EQ(c.Delete("/api/kv/theme", auth())->status, 204);
+    EXPECT_EQ(c.Delete("/api/kv/theme", auth())->status, 204);  // removing an absent key is fine
+    EXPECT_EQ(c.Put("/api/kv/vocab_db", auth(), "x", "text/plain")->status, 403);
+    EXPECT_EQ(c.Get("/api/kv/theme")->status, 403);
+    // The launch URL's token becomes an HttpOnly, SameSite=Strict cookie.
+    auto page = c.Get("/?token=secret-token");
+    ASSERT_TRUE(page);
+    EXPECT_NE(page->get_header_value("Set-Cookie").find("HttpOnly; SameSite=Strict"), std::string::npos);
+    EXPECT_EQ(c.Get("/?token=wrong")->get_header_value("Set-Cookie"), "");
+}

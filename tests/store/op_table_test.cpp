@@ -1,0 +1,62 @@
+#include "core/store/error.h"
+#include "core/store/op_table.h"
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+using core::json;
+using testing_support::CoreFixture;
+
+namespace {
+
+std::string error_of(CoreFixture& f, const std::string& key, json args = json::array()) {
+    try {
+        f.call(key, args);
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return "";
+}
+
+}  // namespace
+
+TEST(OpTable, keys_are_unique_and_name_operations) {
+    std::set<std::string> keys, operations;
+    for (const auto& e : core::op_entries()) {
+        EXPECT_TRUE(keys.insert(e.key).second) << "duplicate key " << e.key;
+        operations.insert(e.operation);
+    }
+    EXPECT_STREQ(core::operation_of("levelMastery"), "getLevelsData");
+    EXPECT_STREQ(core::operation_of("progressLevels"), "getLevelsData");
+    EXPECT_STREQ(core::operation_of("review"), "reviewWord");
+    EXPECT_EQ(operations.size() + 1, keys.size());  // only getLevelsData has two keys
+}
+
+TEST(OpTable, unknown_and_unbuilt_keys_fail_with_their_messages) {
+    CoreFixture f;
+    EXPECT_EQ(error_of(f, "login"), "no local handler for login");
+    EXPECT_EQ(error_of(f, "forgettingCurve"), "no local handler for forgettingCurve");
+    EXPECT_EQ(error_of(f, ""), "no local handler for ");
+    // Keys whose operations are not built yet say so rather than pretend.
+    for (const auto& e : core::op_entries()) {
+        if (f.core->registry().find(e.operation)) continue;
+        EXPECT_EQ(error_of(f, e.key), std::string("operation not available yet: ") + e.key);
+    }
+}
+
+TEST(OpTable, registry_refuses_duplicates_and_unknown_names) {
+    core::OpRegistry r;
+    r.add("getDue", [](core::Core&, const json&) { return json(); });
+    EXPECT_THROW(r.add("getDue", [](core::Core&, const json&) { return json(); }), core::Error);
+    EXPECT_THROW(r.add("noSuchOperation", [](core::Core&, const json&) { return json(); }), core::Error);
+}
+
+TEST(OpTable, extra_arguments_are_ignored_and_first_call_opens_store) {
+    CoreFixture f;
+    EXPECT_FALSE(f.core->ready());
+    json a = f.call("getSettings", json::array({1, "extra", json::object()}));
+    EXPECT_TRUE(f.core->ready());
+    EXPECT_EQ(a, f.call("getSettings"));
+}
