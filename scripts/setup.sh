@@ -10,13 +10,16 @@ APT_PACKAGES=(
   libbrotli-dev libsodium-dev libcurl4-openssl-dev libcpp-httplib-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libgtk-3-dev libwebkit2gtk-4.1-dev libespeak-ng-dev espeak-ng minisign xvfb
-  chromium fonts-noto-cjk wordnet-base nodejs npm tzdata
+  chromium fonts-noto-cjk wordnet-base tzdata
 )
 
 missing=()
 for p in "${APT_PACKAGES[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
 done
+# Node.js and npm: any installed ones will do (some images carry their own build of both).
+command -v node >/dev/null 2>&1 || missing+=(nodejs)
+command -v npm >/dev/null 2>&1 || missing+=(npm)
 if ((${#missing[@]})); then
   echo "setup: installing ${missing[*]}"
   SUDO=""
