@@ -45,7 +45,47 @@ std::int64_t days_from_civil(std::int64_t y, unsigned m, unsigned d) {
     return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
 }
 
+// Civil date of a day count from 1970-01-01.
+void civil_from_days(std::int64_t z, std::int64_t& y, unsigned& m, unsigned& d) {
+    z += 719468;
+    const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    const unsigned doe = static_cast<unsigned>(z - era * 146097);
+    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const unsigned mp = (5 * doy + 2) / 153;
+    d = doy - (153 * mp + 2) / 5 + 1;
+    m = mp < 10 ? mp + 3 : mp - 9;
+    y = static_cast<std::int64_t>(yoe) + era * 400 + (m <= 2);
+}
+
+std::optional<std::int64_t> day_number(const std::string& ymd) {
+    int y, m, d, used = 0;
+    if (ymd.size() < 10 || std::sscanf(ymd.substr(0, 10).c_str(), "%4d-%2d-%2d%n", &y, &m, &d, &used) != 3 || used != 10)
+        return std::nullopt;
+    if (m < 1 || m > 12 || d < 1 || d > 31) return std::nullopt;
+    return days_from_civil(y, static_cast<unsigned>(m), static_cast<unsigned>(d));
+}
+
 }  // namespace
+
+std::string add_days(const std::string& ymd, std::int64_t days) {
+    auto base = day_number(ymd);
+    if (!base) return ymd;
+    std::int64_t y;
+    unsigned m, d;
+    civil_from_days(*base + days, y, m, d);
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%04lld-%02u-%02u", static_cast<long long>(y), m, d);
+    return buf;
+}
+
+std::optional<std::int64_t> days_between(const std::string& a, const std::string& b) {
+    auto da = day_number(a), db = day_number(b);
+    if (!da || !db) return std::nullopt;
+    return *db - *da;
+}
+
+std::string local_format(std::int64_t ms, const char* format) { return format_tm(local_tm(ms), format); }
 
 std::int64_t Clock::now_ms() const {
     if (fixed_ms_) return *fixed_ms_;

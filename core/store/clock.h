@@ -32,6 +32,13 @@ private:
     std::optional<std::int64_t> fixed_ms_;
 };
 
+// Calendar arithmetic on YYYY-MM-DD dates.
+std::string add_days(const std::string& ymd, std::int64_t days);
+// Whole days from date a to date b (first ten characters of each); nullopt when either is not a date.
+std::optional<std::int64_t> days_between(const std::string& a, const std::string& b);
+// Local (TZ) wall-clock time of an instant, formatted with strftime.
+std::string local_format(std::int64_t ms, const char* format);
+
 // Parses "2026-03-01T07:00:00Z", with optional fraction and "+08:00"-style offset.
 std::optional<std::int64_t> parse_iso_instant(const std::string& text);
 

@@ -5,7 +5,11 @@
 namespace core {
 
 void register_store_operations(OpRegistry& r);
+void register_scheduling_operations(OpRegistry& r);
 
-void register_all_operations(OpRegistry& registry) { register_store_operations(registry); }
+void register_all_operations(OpRegistry& registry) {
+    register_store_operations(registry);
+    register_scheduling_operations(registry);
+}
 
 }  // namespace core

@@ -1,0 +1,20 @@
+#pragma once
+// The due queue: words whose next review has come (local wall-clock time), then new words
+// within what is left of the day's new-word allowance.
+
+#include "core/store/clock.h"
+#include "core/store/store.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace core {
+
+// ORDER BY clause for a `word_sort` value over `words w` joined with `reviews r`.
+std::string due_order(const std::string& word_sort);
+
+std::vector<json> dueQueue(Store& store, const Clock& clock, std::int64_t limit);
+json getDue(Store& store, const Clock& clock);
+
+}  // namespace core

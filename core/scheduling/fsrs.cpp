@@ -1,0 +1,167 @@
+#include "core/scheduling/fsrs.h"
+
+#include "core/store/clock.h"
+#include "core/store/row.h"
+#include "core/store/settings.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+
+namespace core {
+
+namespace {
+
+double clamp(double x, double lo, double hi) { return std::min(hi, std::max(lo, x)); }
+
+// A setting whose "not a number" and 0 both mean the default, then clamped.
+double param(Store& store, const char* key, const char* stored_default, bool integer, double fallback, double lo,
+             double hi) {
+    std::string text = getSetting(store, key, stored_default);
+    double v = integer ? read_int(text) : read_real(text);
+    if (std::isnan(v) || v == 0) v = fallback;
+    return clamp(v, lo, hi);
+}
+
+std::string trim_lower(std::string s) {
+    size_t b = s.find_first_not_of(" \t\r\n"), e = s.find_last_not_of(" \t\r\n");
+    s = b == std::string::npos ? "" : s.substr(b, e - b + 1);
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+}  // namespace
+
+std::pair<std::string, int> fsrs_category(const json& response) {
+    if (response.is_number()) {
+        double r = round_half_up(response.get<double>());
+        if (r == 0) return {"forget", 1};
+        if (r == 1) return {"uncertain", 2};
+        if (r == 2) return {"familiar", 3};
+        if (r == 3 || r == 4) return {"well_familiar", 4};
+        if (r == 5) return {"mastered", 4};
+        return {"familiar", 3};
+    }
+    if (response.is_string()) {
+        std::string t = trim_lower(response.get<std::string>());
+        if (t == "forget") return {t, 1};
+        if (t == "uncertain") return {t, 2};
+        if (t == "familiar") return {t, 3};
+        if (t == "well_familiar" || t == "mastered") return {t, 4};
+    }
+    return {"familiar", 3};
+}
+
+FsrsParams fsrsParams(Store& store) {
+    FsrsParams p;
+    p.target_retention = param(store, "fsrs_target_retention", "0.90", false, 0.9, 0.7, 0.98);
+    p.max_interval_days =
+        static_cast<std::int64_t>(param(store, "fsrs_max_interval_days", "36500", true, 36500, 1, 36500));
+    p.min_first_good_interval_days =
+        static_cast<std::int64_t>(param(store, "fsrs_min_first_good_interval_days", "1", true, 1, 0, 30));
+    p.max_stability = param(store, "fsrs_max_stability", "36500", false, 36500, 1, 36500);
+    p.hard_interval_cap_days =
+        static_cast<std::int64_t>(param(store, "fsrs_hard_interval_cap_days", "1", true, 1, 0, 30));
+    return p;
+}
+
+FsrsState fsrsState(const json& row, const std::string& today) {
+    FsrsState s;
+    double d = row_num(row, "difficulty", 0);
+    s.difficulty = d == 0 ? 5 : d;
+    s.stability = row_num(row, "factor", 0);
+    std::string last = row_text(row, "last_reviewed", "");
+    if (auto days = days_between(last, today)) s.elapsed_days = std::max<std::int64_t>(0, *days);
+    s.total_reviews = row_int(row, "total_reviews", 0);
+    s.lapses = row_int(row, "lapses", 0);
+    return s;
+}
+
+FsrsResult fsrsSchedule(const FsrsState& state, const json& response, const FsrsParams& params,
+                        const std::string& today) {
+    const auto& w = params.w;
+    auto [category, g] = fsrs_category(response);
+    const double S = state.stability;
+    const double D = state.difficulty == 0 ? w[11] : state.difficulty;
+    const double t = static_cast<double>(state.elapsed_days);
+    const std::int64_t n = state.total_reviews;
+
+    double R = S <= 0 ? 0 : clamp(std::pow(1 + w[13] * std::max(0.0, t) / S, -w[12]), 0, 1);
+
+    double D2 = D;
+    if (g == 1) D2 = w[11] + w[8] * std::exp(w[9] * (w[11] - D));
+    else if (g == 2) D2 = D + w[8] * std::exp(w[9] * (w[11] - D)) * (w[5] - 2);
+    else if (g == 4) D2 = D - w[10];
+    D2 = clamp(D2, 1, 10);
+
+    double S2;
+    if (n <= 0 || S <= 0) {
+        S2 = std::min(params.max_stability, w[static_cast<size_t>(g - 1)]);
+    } else {
+        double s = std::max(0.01, S);
+        if (g == 1) S2 = std::max(0.01, w[14] * s);
+        else if (g == 2) S2 = std::max(0.01, w[15] * s);
+        else if (g == 3) S2 = std::max(0.01, s * (1 + w[16] * std::exp(w[10] * (1 - R))));
+        else S2 = std::max(0.01, s * (1 + w[16] * w[4] * std::exp(w[10] * (1 - R))));
+        S2 = std::min(params.max_stability, S2);
+    }
+
+    std::int64_t I = 0;
+    if (g != 1) {
+        double x = S2 * (std::pow(params.target_retention, -1 / w[12]) - 1) / w[13];
+        x = std::max(1.0, x);
+        if (n <= 0 && g >= 3) x = std::max(x, static_cast<double>(params.min_first_good_interval_days));
+        if (g == 2) x = std::min(x, static_cast<double>(params.hard_interval_cap_days));
+        I = std::max<std::int64_t>(
+            1, std::min(params.max_interval_days, static_cast<std::int64_t>(round_half_up(x))));
+    }
+
+    FsrsResult r;
+    r.lapses = state.lapses + (g == 1 ? 1 : 0);
+    r.phase = g == 1 ? "learning" : "review";
+    r.is_learned = g != 1 && I >= 21;
+    if (category == "mastered") {
+        I = params.max_interval_days;
+        S2 = std::max(S2, static_cast<double>(I));
+        R = 1;
+        r.phase = "mastered";
+        r.is_learned = true;
+    } else if (n <= 0) {
+        static const double first_r[] = {0.25, 0.55, 0.82, 0.95};
+        R = first_r[g - 1];
+    }
+    R = clamp(R, 0, 1);
+    r.fm = static_cast<std::int64_t>(round_half_up(100 * R));
+    r.difficulty = round_to(D2, 4);
+    r.stability = round_to(S2, 4);
+    r.retrievability = round_to(R, 4);
+    r.interval_days = I;
+    r.next_review_date = add_days(today, I);
+    r.response_category = category;
+    r.is_leech = r.lapses >= 8;
+    r.should_suspend = r.lapses >= 10;
+    return r;
+}
+
+json to_json(const FsrsResult& r) {
+    json j = json::object();
+    j["difficulty"] = r.difficulty;
+    j["stability"] = r.stability;
+    j["retrievability"] = r.retrievability;
+    j["interval_days"] = r.interval_days;
+    j["interval_minutes"] = 0;
+    j["next_review_date"] = r.next_review_date;
+    j["phase"] = r.phase;
+    j["lapses"] = r.lapses;
+    j["is_learned"] = r.is_learned;
+    j["response_category"] = r.response_category;
+    j["fm"] = r.fm;
+    j["factor"] = r.stability;
+    j["learning_step"] = 0;
+    j["memory_durability"] = r.fm;
+    j["is_leech"] = r.is_leech;
+    j["should_suspend"] = r.should_suspend;
+    return j;
+}
+
+}  // namespace core

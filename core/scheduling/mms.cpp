@@ -1,0 +1,255 @@
+#include "core/scheduling/mms.h"
+
+#include "core/store/row.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace core {
+
+namespace {
+
+constexpr std::int64_t kLearningSteps[] = {1, 10, 1440};
+
+int response_value(const std::string& r) {
+    if (r == "well_familiar") return 3;
+    if (r == "familiar") return 2;
+    if (r == "uncertain") return 1;
+    if (r == "forget" || r == "sticking") return 0;
+    if (r == "unwanted") return -1;
+    return 1;
+}
+
+const char* category_of(int v) {
+    static const char* names[] = {"forget", "uncertain", "familiar", "well_familiar"};
+    return names[std::clamp(v, 0, 3)];
+}
+
+double fm_change(const std::string& a) {
+    if (a == "well_familiar") return 3;
+    if (a == "familiar") return 1;
+    if (a == "uncertain") return -1;
+    if (a == "forget") return -2;
+    return 0;
+}
+
+std::int64_t base_interval(double fm) {
+    double r = round_half_up(fm);
+    static const std::int64_t days[] = {1, 3, 5, 7, 15, 30, 60, 90, 180, 360};
+    for (int bound = 1; bound <= 10; ++bound)
+        if (r <= bound) return days[bound - 1];
+    return r < 100 ? 360 : 36500;
+}
+
+// Offset of an integer difficulty 1-10; a fractional one takes none.
+std::int64_t difficulty_offset(double difficulty) {
+    if (difficulty != std::floor(difficulty)) return 0;
+    return -(static_cast<std::int64_t>(difficulty) + 2);
+}
+
+std::int64_t durability(const MmsState& s) {
+    if (s.is_finished || s.fm >= 100) return 100;
+    double v = std::min(15.0 * static_cast<double>(std::max<std::int64_t>(0, s.total_reviews - s.lapses)), 60.0) +
+               std::max(0.0, (s.factor - 1) * 40) + std::min(3 * s.fm, 30.0);
+    return std::min<std::int64_t>(100, static_cast<std::int64_t>(round_half_up(v)));
+}
+
+MmsResult base_result(const MmsState& s, const std::string& category) {
+    MmsResult r;
+    r.fm = s.fm;
+    r.phase = s.phase;
+    r.learning_step = s.learning_step;
+    r.factor = s.factor;
+    r.difficulty = s.difficulty;
+    r.memory_durability = durability(s);
+    r.is_leech = s.lapses >= 3;
+    r.should_suspend = s.lapses >= 4;
+    r.response_category = category;
+    return r;
+}
+
+MmsResult learning_result(const MmsState& s, const std::string& category, std::int64_t now_ms) {
+    MmsResult r = base_result(s, category);
+    std::int64_t m = s.learning_step >= 0 && s.learning_step < 3 ? kLearningSteps[s.learning_step] : 1;
+    r.phase = "learning";
+    r.interval_days = 0;
+    r.interval_minutes = m;
+    r.next_review_date = local_format(now_ms + m * 60000, "%Y-%m-%d %H:%M");
+    return r;
+}
+
+MmsResult review_result(const MmsState& s, const std::string& category, Rng& rng, std::int64_t now_ms) {
+    MmsResult r = base_result(s, category);
+    std::int64_t d = base_interval(s.fm);
+    if (s.difficulty >= 1 && s.difficulty <= 10) d = std::max<std::int64_t>(1, d + difficulty_offset(s.difficulty));
+    if (s.factor != 1)
+        d = std::max<std::int64_t>(1, static_cast<std::int64_t>(round_half_up(static_cast<double>(d) * s.factor)));
+    if (d > 1) {
+        auto j = static_cast<std::int64_t>(round_half_up(0.15 * static_cast<double>(d) * rng.uniform()));
+        d = rng.uniform() < 0.5 ? std::max<std::int64_t>(1, d - j) : d + j;
+    }
+    r.learning_step = 0;
+    r.interval_days = d;
+    r.interval_minutes = 0;
+    r.next_review_date = add_days(local_format(now_ms, "%Y-%m-%d"), d);
+    return r;
+}
+
+MmsResult mastered_result(const MmsState& s, const std::string& category) {
+    MmsResult r = base_result(s, category);
+    r.fm = 100;
+    r.phase = "mastered";
+    r.learning_step = 0;
+    r.interval_days = 36500;
+    r.interval_minutes = 0;
+    r.next_review_date = "9999-12-31";
+    r.memory_durability = 100;
+    r.is_leech = false;
+    r.should_suspend = false;
+    return r;
+}
+
+MmsResult review_step(MmsState& s, const std::string& a, int v, Rng& rng, std::int64_t now_ms) {
+    s.fm = std::clamp(s.fm + fm_change(a), 0.0, 10.0);
+    if (a == "forget") ++s.lapses;
+    if (s.lapses >= 4) {
+        s.phase = "suspended";
+        s.is_suspended = true;
+        return review_result(s, a, rng, now_ms);
+    }
+    if (s.fm <= 2 && v < 2) {
+        s.phase = "learning";
+        s.learning_step = 0;
+        return learning_result(s, a, now_ms);
+    }
+    return review_result(s, a, rng, now_ms);
+}
+
+}  // namespace
+
+MmsResult mmsSchedule(MmsState& s, const std::string& response, Rng& rng, std::int64_t now_ms) {
+    if (response == "mastered" || response == "unwanted") {
+        s.phase = "mastered";
+        s.is_finished = true;
+        s.fm = 100;
+        if (response == "mastered") ++s.total_reviews;
+        return mastered_result(s, response);
+    }
+    const int v = std::clamp(response_value(response), 0, 3);
+    ++s.total_reviews;
+    const std::string a = category_of(v);
+    if (s.phase == "new") {
+        s.fm = std::max(0.0, s.fm + fm_change(a));
+        if (v >= 2) {
+            s.phase = "review";
+            s.fm = std::max(s.fm, 2.0);
+            return review_result(s, a, rng, now_ms);
+        }
+        s.phase = "learning";
+        s.learning_step = 0;
+        return learning_result(s, a, now_ms);
+    }
+    if (s.phase == "learning") {
+        s.fm = std::max(0.0, s.fm + fm_change(a));
+        if (v >= 2) {
+            ++s.learning_step;
+            if (s.learning_step >= 3) {
+                s.phase = "review";
+                s.fm = std::max(s.fm, 3.0);
+                return review_result(s, a, rng, now_ms);
+            }
+            return learning_result(s, a, now_ms);
+        }
+        if (s.learning_step > 0) --s.learning_step;
+        ++s.lapses;
+        return learning_result(s, a, now_ms);
+    }
+    if (s.phase == "mastered") {
+        if (a == "forget" || a == "uncertain") {
+            s.phase = "review";
+            s.is_finished = false;
+            s.fm = std::max(s.fm - 20, 5.0);
+            ++s.lapses;
+            return review_result(s, a, rng, now_ms);
+        }
+        return mastered_result(s, a);
+    }
+    if (s.phase == "suspended") {
+        if (s.is_suspended) {
+            MmsResult r = base_result(s, "forget");
+            r.phase = "suspended";
+            r.learning_step = 0;
+            r.interval_days = 9999;
+            r.interval_minutes = 0;
+            r.next_review_date = "9999-12-31";
+            r.is_leech = true;
+            r.should_suspend = true;
+            return r;
+        }
+        s.phase = "review";
+        return review_result(s, "familiar", rng, now_ms);
+    }
+    return review_step(s, a, v, rng, now_ms);
+}
+
+MmsState mms_state_plain(const json& row) {
+    MmsState s;
+    s.fm = row_num(row, "fm", 0);
+    s.phase = row_text(row, "phase", "");
+    s.learning_step = row_int(row, "learning_step", 0);
+    s.factor = row_num(row, "factor", 0);
+    s.difficulty = row_num(row, "difficulty", 0);
+    s.interval_days = row_int(row, "interval_days", 0);
+    s.interval_minutes = 0;
+    s.lapses = row_int(row, "lapses", 0);
+    s.leech_count = row_int(row, "leech_count", 0);
+    s.total_reviews = row_int(row, "total_reviews", 0);
+    s.is_suspended = s.is_blocked = row_int(row, "is_blocked", 0) == 1;
+    s.is_finished = row_int(row, "is_learned", 0) == 1;
+    return s;
+}
+
+MmsState mms_state_with_fallbacks(const json& row) {
+    MmsState s;
+    if (row.is_null()) {
+        s.fm = 0;
+        return s;
+    }
+    auto or_else = [&](const char* column, double fallback) {
+        double v = row_num(row, column, 0);
+        return v == 0 ? fallback : v;
+    };
+    s.fm = or_else("fm", or_else("ease_factor", 2.5));
+    std::string phase = row_text(row, "phase", "");
+    s.phase = phase.empty() ? "new" : phase;
+    s.learning_step = row_int(row, "learning_step", 0);
+    s.factor = or_else("factor", 1);
+    s.difficulty = or_else("difficulty", 5);
+    s.interval_days = row_int(row, "interval_days", 0);
+    s.interval_minutes = row_int(row, "interval_minutes", 0);
+    s.lapses = row_int(row, "lapses", 0);
+    s.leech_count = row_int(row, "leech_count", 0);
+    s.total_reviews = row_int(row, "total_reviews", 0);
+    s.is_suspended = s.is_blocked = row_int(row, "is_blocked", 0) == 1;
+    s.is_finished = row_int(row, "is_learned", 0) == 1;
+    return s;
+}
+
+json to_json(const MmsResult& r) {
+    json j = json::object();
+    j["fm"] = r.fm;
+    j["phase"] = r.phase;
+    j["learning_step"] = r.learning_step;
+    j["factor"] = r.factor;
+    j["difficulty"] = r.difficulty;
+    j["interval_days"] = r.interval_days;
+    j["interval_minutes"] = r.interval_minutes;
+    j["next_review_date"] = r.next_review_date;
+    j["memory_durability"] = r.memory_durability;
+    j["is_leech"] = r.is_leech;
+    j["should_suspend"] = r.should_suspend;
+    j["response_category"] = r.response_category;
+    return j;
+}
+
+}  // namespace core

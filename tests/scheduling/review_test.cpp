@@ -1,0 +1,319 @@
+#include "core/scheduling/due.h"
+#include "core/scheduling/review.h"
+#include "core/store/settings.h"
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+using core::json;
+using testing_support::CoreFixture;
+
+namespace {
+
+// A small library: `n` words of a level, each with a new `reviews` row of an algorithm.
+struct Library : CoreFixture {
+    explicit Library(const char* now = "2026-03-01T07:00:00Z") : CoreFixture(now) { core->ensureDb(); }
+
+    std::int64_t add(const std::string& english, const std::string& algorithm = "fsrs", const std::string& level = "cet4",
+                     bool with_review_row = true) {
+        auto& s = core->store();
+        s.run("INSERT INTO words (english, chinese, level, frequency_rank) VALUES (?, '释义', ?, ?)",
+              {english, level, static_cast<std::int64_t>(1000 - english.size())});
+        std::int64_t id = s.last_insert_id();
+        if (with_review_row) s.run("INSERT INTO reviews (word_id, algorithm) VALUES (?, ?)", {id, algorithm});
+        return id;
+    }
+    void add_many(int n, const std::string& prefix, const std::string& level = "cet4") {
+        core::Store::Transaction tx(core->store());
+        for (int i = 0; i < n; ++i) add(prefix + std::to_string(i), "fsrs", level);
+        tx.commit();
+    }
+    // Makes a word due: reviewed once, next review at `when`.
+    void make_due(std::int64_t id, const std::string& when, const std::string& phase = "review", int blocked = 0) {
+        core->store().run(
+            "UPDATE reviews SET total_reviews = 1, next_review = ?, phase = ?, is_blocked = ? WHERE word_id = ?",
+            {when, phase, static_cast<std::int64_t>(blocked), id});
+    }
+    json day() {
+        auto rows = core->store().query("SELECT * FROM daily_stats WHERE date = ?", {core::process_clock().day_key()});
+        return rows.empty() ? json::object() : rows[0];
+    }
+    json last_log() { return core->store().query("SELECT * FROM review_log ORDER BY id DESC LIMIT 1")[0]; }
+    json review_row(std::int64_t id) { return core->store().query("SELECT * FROM reviews WHERE word_id = ?", {id})[0]; }
+    size_t count_phase(const json& queue, const std::string& phase) {
+        size_t n = 0;
+        for (const auto& e : queue) n += e["phase"] == phase;
+        return n;
+    }
+};
+
+}  // namespace
+
+TEST(Review, quality_and_correct_counting_per_path) {
+    struct Case {
+        const char* key;
+        const char* algorithm;
+        json answer;
+        std::int64_t quality;
+        bool correct;
+    };
+    const Case cases[] = {
+        {"review", "fsrs", 3, 1, false},           {"review", "mms", 3, 3, true},
+        {"review", "fsrs", 4, 2, true},            {"review", "mms", 2, 2, false},
+        {"mmsReview", "mms", "forget", 0, false},  {"mmsReview", "mms", "familiar", 2, false},
+        {"mmsReview", "mms", "well_familiar", 3, true}, {"mmsReview", "fsrs", "familiar", 2, true},
+        {"advancedReview", "mms", "familiar", 2, false}, {"advancedReview", "fsrs", "mastered", 3, true},
+        {"advancedReview", "mms", "bogus", 1, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " " + c.algorithm + " " + c.answer.dump());
+        Library lib;
+        auto id = lib.add("apple", c.algorithm);
+        lib.call(c.key, json::array({id, c.answer}));
+        EXPECT_EQ(lib.last_log()["quality"], c.quality);
+        json d = lib.day();
+        EXPECT_EQ(d["reviewed"], 1);
+        EXPECT_EQ(d["correct"], c.correct ? 1 : 0);
+        EXPECT_EQ(d["incorrect"], c.correct ? 0 : 1);
+        EXPECT_EQ(d["new_words"], 1);
+        EXPECT_EQ(lib.review_row(id)["total_reviews"], 1);
+        EXPECT_EQ(lib.review_row(id)["algorithm"], c.algorithm);
+    }
+}
+
+TEST(Review, one_review_writes_three_rows_and_persists_once) {
+    Library lib;
+    auto id = lib.add("apple");
+    int before = lib.kv.write_count("vocab_db");
+    json r = lib.call("advancedReview", json::array({id, "familiar"}));
+    EXPECT_EQ(lib.kv.write_count("vocab_db"), before + 1);
+    EXPECT_EQ(r.begin().key(), "success");
+    EXPECT_EQ(r["next_interval"], 1);
+    EXPECT_EQ(r["fm"], 82);
+    auto row = lib.review_row(id);
+    EXPECT_EQ(row["next_review"], "2026-03-02");
+    EXPECT_EQ(row["last_reviewed"], "2026-03-01");
+    EXPECT_EQ(row["factor"], 1.5171);
+    EXPECT_EQ(row["ease_factor"], 82.0);
+    EXPECT_EQ(row["repetitions"], 1);
+    // A second review the same day counts again but is not new.
+    lib.call("advancedReview", json::array({id, "forget"}));
+    EXPECT_EQ(lib.day()["reviewed"], 2);
+    EXPECT_EQ(lib.day()["new_words"], 1);
+    EXPECT_EQ(lib.review_row(id)["lapses"], 1);
+}
+
+TEST(Review, review_operation_outcomes) {
+    Library lib;
+    auto fsrs = lib.add("apple", "fsrs");
+    json outcome = lib.call("review", json::array({fsrs, 5}));
+    EXPECT_EQ(outcome, json({{"next_interval", 1}, {"ease_factor", 95}, {"next_review", "2026-03-02"}}));
+    // A word without a reviews row goes through the default algorithm and gets its row.
+    auto bare = lib.add("pear", "fsrs", "cet4", false);
+    json via_default = lib.call("review", json::array({bare, 4}));
+    EXPECT_EQ(via_default["next_interval"], 1);
+    EXPECT_EQ(lib.review_row(bare)["algorithm"], "fsrs");
+}
+
+TEST(Review, bad_input_writes_nothing_or_falls_back) {
+    Library lib;
+    try {
+        lib.call("mmsReview", json::array({999, "familiar"}));
+        ADD_FAILURE() << "expected word not found";
+    } catch (const std::exception& e) {
+        EXPECT_STREQ(e.what(), "word not found");
+    }
+    EXPECT_TRUE(lib.core->store().query("SELECT * FROM reviews").empty());
+    EXPECT_TRUE(lib.core->store().query("SELECT * FROM review_log").empty());
+    EXPECT_TRUE(lib.day().empty());
+    // Unknown answers fall back: familiar for FSRS, uncertain for MMS.
+    auto f = lib.add("a1", "fsrs");
+    EXPECT_EQ(lib.call("advancedReview", json::array({f, "???"}))["response_category"], "familiar");
+    auto m = lib.add("a2", "mms");
+    EXPECT_EQ(lib.call("advancedReview", json::array({m, "???"}))["response_category"], "uncertain");
+    auto g = lib.add("a3", "fsrs");
+    EXPECT_EQ(lib.call("review", json::array({g, "seven"}))["next_interval"], 1);
+}
+
+TEST(Review, fsrs_word_reaching_ten_lapses_is_blocked) {
+    Library lib;
+    auto id = lib.add("apple");
+    lib.core->store().run("UPDATE reviews SET lapses = 9, total_reviews = 5, factor = 2 WHERE word_id = ?", {id});
+    json r = lib.call("advancedReview", json::array({id, "forget"}));
+    EXPECT_EQ(r["should_suspend"], true);
+    EXPECT_EQ(lib.review_row(id)["is_blocked"], 1);
+}
+
+TEST(Review, word_reset_by_migration_counts_as_new_once_more) {
+    Library lib;
+    auto id = lib.add("apple");
+    lib.core->store().run("UPDATE reviews SET total_reviews = 4, phase = 'new', factor = 0 WHERE word_id = ?", {id});
+    lib.call("advancedReview", json::array({id, "familiar"}));
+    EXPECT_EQ(lib.day()["new_words"], 1);
+    EXPECT_EQ(lib.review_row(id)["total_reviews"], 5);
+}
+
+TEST(DueQueue, allowance_limit_and_order) {
+    struct Case {
+        int due_words, new_words, reviewed_first_today;
+        size_t expect_due, expect_new;
+    };
+    const Case cases[] = {
+        {0, 300, 0, 0, 20}, {0, 300, 5, 0, 15}, {0, 300, 20, 0, 0},
+        {60, 100, 0, 50, 0}, {45, 100, 0, 45, 5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.due_words) + " due, " + std::to_string(c.reviewed_first_today) + " first today");
+        Library lib;
+        lib.add_many(c.new_words, "new");
+        lib.add_many(c.due_words, "due");
+        for (int i = 0; i < c.due_words; ++i) lib.make_due(c.new_words + i + 1, "2026-02-28");
+        if (c.reviewed_first_today)
+            lib.core->store().run("INSERT INTO daily_stats (date, new_words) VALUES ('2026-03-01', ?)",
+                                  {static_cast<std::int64_t>(c.reviewed_first_today)});
+        json queue = lib.call("due");
+        EXPECT_EQ(lib.count_phase(queue, "new"), c.expect_new);
+        EXPECT_EQ(queue.size() - c.expect_new, c.expect_due);
+        // Due words always come before new ones.
+        bool seen_new = false;
+        for (const auto& e : queue) {
+            if (e["phase"] == "new") seen_new = true;
+            else EXPECT_FALSE(seen_new);
+        }
+    }
+}
+
+TEST(DueQueue, due_condition_in_local_time) {
+    testing_support::ScopedTz tz("Asia/Shanghai");
+    // 2026-03-01T17:30Z is 2026-03-02 01:30 local; the day key is still 2026-03-01.
+    Library lib("2026-03-01T17:30:00Z");
+    struct Case {
+        const char* next_review;
+        const char* phase;
+        int blocked;
+        bool due;
+    };
+    const Case cases[] = {
+        {"2026-03-02", "review", 0, true},          // local date: due from local midnight
+        {"2026-03-02 01:30", "learning", 0, true},  // this very minute
+        {"2026-03-02 01:31", "learning", 0, false}, // one minute ahead
+        {"2026-03-03", "review", 0, false},
+        {"2026-01-01", "mastered", 0, false},
+        {"2026-01-01", "suspended", 0, false},
+        {"2026-01-01", "review", 1, false},
+    };
+    for (const auto& c : cases) {
+        auto id = lib.add(std::string("w") + c.next_review + c.phase + std::to_string(c.blocked));
+        lib.make_due(id, c.next_review, c.phase, c.blocked);
+    }
+    core::setSetting(lib.core->store(), "daily_new_words", "0");
+    json queue = lib.call("due");
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        bool found = false;
+        for (const auto& e : queue) found = found || e["id"] == static_cast<std::int64_t>(i + 1);
+        EXPECT_EQ(found, cases[i].due) << cases[i].next_review << " " << cases[i].phase;
+    }
+}
+
+TEST(DueQueue, order_by_word_sort_and_scope) {
+    struct Case {
+        const char* sort;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"default", {"cherry", "apple", "banana"}},  // by next review, then id
+        {"english", {"apple", "banana", "cherry"}},
+        {"import_time", {"cherry", "banana", "apple"}},
+        {"zzz", {"cherry", "apple", "banana"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sort);
+        Library lib;
+        auto a = lib.add("apple"), b = lib.add("banana"), ch = lib.add("cherry");
+        lib.add("damson", "fsrs", "gre");
+        lib.make_due(a, "2026-02-20");
+        lib.make_due(b, "2026-02-25");
+        lib.make_due(ch, "2026-02-10");
+        lib.make_due(4, "2026-02-01");
+        core::setSetting(lib.core->store(), "word_sort", c.sort);
+        core::setSetting(lib.core->store(), "study_level", "cet4");
+        std::vector<std::string> got;
+        for (const auto& e : lib.call("due")) got.push_back(e["english"]);
+        EXPECT_EQ(got, c.expected);
+    }
+}
+
+TEST(DueQueue, entries_carry_review_columns_and_new_word_fields) {
+    Library lib;
+    auto due = lib.add("apple");
+    lib.make_due(due, "2026-02-28");
+    lib.add("pear", "mms", "cet4", false);
+    json queue = lib.call("due");
+    ASSERT_EQ(queue.size(), 2u);
+    EXPECT_EQ(queue[0]["english"], "apple");
+    EXPECT_EQ(queue[0]["word_id"], due);
+    EXPECT_EQ(queue[0]["next_review"], "2026-02-28");
+    EXPECT_EQ(queue[1]["phase"], "new");
+    EXPECT_EQ(queue[1]["algorithm"], "");
+    EXPECT_EQ(queue[1]["total_reviews"], 0);
+}
+
+TEST(DueQueue, unreadable_daily_new_words_gives_no_new_words) {
+    Library lib;
+    lib.add_many(5, "w");
+    core::setSetting(lib.core->store(), "daily_new_words", "many");
+    EXPECT_TRUE(lib.call("due").empty());
+    core::setSetting(lib.core->store(), "daily_new_words", "3 a day");
+    EXPECT_EQ(lib.call("due").size(), 3u);
+}
+
+TEST(Algorithms, choice_assignment_and_comparison) {
+    Library lib;
+    EXPECT_EQ(lib.call("getAlgorithm")["algorithm"], "fsrs");
+    for (const auto& [given, stored] : std::vector<std::pair<std::string, std::string>>{
+             {"fsrs", "fsrs"}, {"FSRS", "mms"}, {"anything", "mms"}, {"mms", "mms"}}) {
+        EXPECT_EQ(lib.call("setAlgorithm", json::array({given}))["algorithm"], stored);
+        EXPECT_EQ(core::getSetting(lib.core->store(), "default_algorithm"), stored);
+        EXPECT_EQ(core::getSetting(lib.core->store(), "algorithm"), stored);
+    }
+    EXPECT_EQ(lib.call("compareAlgorithms"),
+              json::parse(R"({"mms":{"total":0,"avg_reviews":0,"avg_interval_days":0},
+                  "fsrs":{"total":0,"avg_reviews":0,"avg_interval_days":0,"avg_stability":0,"avg_difficulty":0}})"));
+
+    for (int i = 0; i < 8; ++i) lib.add("w" + std::to_string(i), "fsrs", "cet4", i % 2 == 0);
+    auto reviewed = lib.add("old", "fsrs");
+    lib.make_due(reviewed, "2026-02-01");
+    EXPECT_EQ(lib.call("abTestAssign", json::array({3})), json({{"mms", 5}, {"fsrs", 3}}));
+    std::vector<std::string> got;
+    for (auto& r : lib.core->store().query("SELECT algorithm FROM reviews WHERE word_id <= 8 ORDER BY word_id"))
+        got.push_back(r["algorithm"]);
+    EXPECT_EQ(got, (std::vector<std::string>{"mms", "mms", "mms", "fsrs", "fsrs", "fsrs", "mms", "mms"}));
+    EXPECT_EQ(lib.review_row(reviewed)["algorithm"], "fsrs");  // reviewed words are left alone
+
+    EXPECT_EQ(lib.call("setWordAlgorithm", json::array({1, "fsrs"})),
+              json({{"word_id", 1}, {"algorithm", "fsrs"}, {"success", true}}));
+    EXPECT_EQ(lib.call("getWordAlgorithm", json::array({1}))["algorithm"], "fsrs");
+    EXPECT_EQ(lib.call("getWordAlgorithm", json::array({777}))["algorithm"], "mms");  // the default now
+    EXPECT_EQ(lib.call("setWordAlgorithmBatch", json::array({json::array({1, 2, 3}), "mms"})),
+              json({{"count", 3}, {"algorithm", "mms"}}));
+    EXPECT_EQ(lib.call("setWordAlgorithmBatch", json::array({nullptr, "mms"}))["count"], 0);
+    json cmp = lib.call("compareAlgorithms");
+    EXPECT_EQ(cmp["mms"]["total"], 5);
+    EXPECT_EQ(cmp["fsrs"]["total"], 4);
+}
+
+TEST(Review, day_key_rolls_over_at_utc_midnight) {
+    testing_support::ScopedTz tz("Asia/Shanghai");
+    // 07:59 local on 2 March is still 1 March in UTC; 08:00 local is 2 March.
+    for (const auto& [now, day] : std::vector<std::pair<const char*, const char*>>{
+             {"2026-03-01T23:59:00Z", "2026-03-01"}, {"2026-03-02T00:00:00Z", "2026-03-02"}}) {
+        Library lib(now);
+        auto id = lib.add("apple");
+        lib.call("advancedReview", json::array({id, "familiar"}));
+        EXPECT_EQ(lib.review_row(id)["last_reviewed"], day);
+        EXPECT_EQ(lib.core->store().query("SELECT date FROM daily_stats")[0]["date"], day);
+        // An FSRS interval of one day lands on the UTC day after, which at 07:59 local is the
+        // review's own local date: the word is due again at once.
+        EXPECT_EQ(lib.review_row(id)["next_review"], core::add_days(day, 1));
+    }
+}
