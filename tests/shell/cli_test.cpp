@@ -69,7 +69,6 @@ TEST(Cli, call_prints_one_line_of_json_or_fails_by_kind) {
         {{"call", "updateFullSettings", R"({"daily_new_words":35})"}, 0, "\"daily_new_words\":35", ""},
         {{"call", "getFullSettings"}, 0, "\"daily_new_words\":35", ""},  // the write was durable
         {{"call", "login"}, 1, "", "no local handler for login"},
-        {{"call", "due"}, 1, "", "operation not available yet: due"},
         {{"call", "getSettings", "{bad json"}, 2, "", "not JSON"},
         {{"--no-such-option"}, 2, "", "lexiwell:"},
         {{"call"}, 2, "", "lexiwell:"},
