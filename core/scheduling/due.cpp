@@ -37,7 +37,7 @@ std::vector<json> dueQueue(Store& store, const Clock& clock, std::int64_t limit)
     auto done = store.query("SELECT COALESCE(SUM(new_words), 0) as cnt FROM daily_stats WHERE date = ?", {today});
     double allowance = 0;
     if (!std::isnan(daily))
-        allowance = std::max(0.0, std::min(daily - row_num(done[0], "cnt"),
+        allowance = std::max(0.0, std::min(daily - (done.empty() ? 0.0 : row_num(done[0], "cnt")),
                                            static_cast<double>(limit) - static_cast<double>(due.size())));
     if (allowance > 0) {
         Params new_params = scope_params;

@@ -6,10 +6,14 @@ namespace core {
 
 void register_store_operations(OpRegistry& r);
 void register_scheduling_operations(OpRegistry& r);
+void register_wrong_words_operations(OpRegistry& r);
+void register_progress_operations(OpRegistry& r);
 
 void register_all_operations(OpRegistry& registry) {
     register_store_operations(registry);
     register_scheduling_operations(registry);
+    register_wrong_words_operations(registry);
+    register_progress_operations(registry);
 }
 
 }  // namespace core

@@ -54,7 +54,9 @@ TEST(Fsrs, five_familiar_reviews_each_when_due) {
         auto r = step(s, "familiar");
         intervals.push_back(r.interval_days);
         learned = r.is_learned;
-        if (i == 1) EXPECT_NEAR(r.stability, 3.8671, 1e-4);
+        if (i == 1) {
+            EXPECT_NEAR(r.stability, 3.8671, 1e-4);
+        }
         s = {r.difficulty, r.stability, r.interval_days, s.total_reviews + 1, r.lapses};
     }
     EXPECT_EQ(intervals, (std::vector<std::int64_t>{1, 1, 4, 9, 23}));
@@ -80,10 +82,16 @@ TEST(Fsrs, later_reviews_and_clamps) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.response);
         auto r = step(c.state, c.response);
-        if (c.stability >= 0) EXPECT_NEAR(r.stability, c.stability, 1e-4);
-        if (c.difficulty >= 0) EXPECT_NEAR(r.difficulty, c.difficulty, 1e-4);
+        if (c.stability >= 0) {
+            EXPECT_NEAR(r.stability, c.stability, 1e-4);
+        }
+        if (c.difficulty >= 0) {
+            EXPECT_NEAR(r.difficulty, c.difficulty, 1e-4);
+        }
         EXPECT_EQ(r.interval_days, c.interval);
-        if (c.retrievability >= 0) EXPECT_NEAR(r.retrievability, c.retrievability, 1e-3);
+        if (c.retrievability >= 0) {
+            EXPECT_NEAR(r.retrievability, c.retrievability, 1e-3);
+        }
     }
 }
 

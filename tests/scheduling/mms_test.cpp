@@ -49,8 +49,12 @@ TEST(Mms, from_new_word_by_response) {
         EXPECT_EQ(r.phase, c.phase);
         EXPECT_EQ(r.interval_minutes, c.minutes);
         if (c.days_before_spread > 0) expect_spread_of(r.interval_days, c.days_before_spread);
-        if (c.durability >= 0) EXPECT_EQ(r.memory_durability, c.durability);
-        if (c.next) EXPECT_EQ(r.next_review_date, c.next);
+        if (c.durability >= 0) {
+            EXPECT_EQ(r.memory_durability, c.durability);
+        }
+        if (c.next) {
+            EXPECT_EQ(r.next_review_date, c.next);
+        }
         EXPECT_EQ(s.total_reviews, 1);
     }
 }
@@ -80,7 +84,9 @@ TEST(Mms, learning_steps) {
         EXPECT_EQ(r.learning_step, c.step_after);
         EXPECT_EQ(r.interval_minutes, c.minutes);
         EXPECT_EQ(s.lapses, c.lapses);
-        if (std::string(c.phase) == "review") EXPECT_GE(r.fm, 3);
+        if (std::string(c.phase) == "review") {
+            EXPECT_GE(r.fm, 3);
+        }
     }
 }
 

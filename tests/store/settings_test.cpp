@@ -23,8 +23,16 @@ TEST(Settings, number_reading_rules) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         double i = core::read_int(c.text), r = core::read_real(c.text);
-        if (std::isnan(c.as_int)) EXPECT_TRUE(std::isnan(i)); else EXPECT_EQ(i, c.as_int);
-        if (std::isnan(c.as_real)) EXPECT_TRUE(std::isnan(r)); else EXPECT_DOUBLE_EQ(r, c.as_real);
+        if (std::isnan(c.as_int)) {
+            EXPECT_TRUE(std::isnan(i));
+        } else {
+            EXPECT_EQ(i, c.as_int);
+        }
+        if (std::isnan(c.as_real)) {
+            EXPECT_TRUE(std::isnan(r));
+        } else {
+            EXPECT_DOUBLE_EQ(r, c.as_real);
+        }
     }
     EXPECT_TRUE(core::read_bool("1"));
     for (const char* t : {"true", "0", "", "yes", "11"}) EXPECT_FALSE(core::read_bool(t)) << t;
