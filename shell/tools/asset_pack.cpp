@@ -27,9 +27,13 @@ std::string read_file(const fs::path& p) {
     return s.str();
 }
 
-// Writes only when the content differs, so unchanged outputs do not trigger a relink.
+// Rewrites a file only when its content differs; an unchanged one just gets a fresh time, so
+// the build sees it as up to date without rewriting the large blob.
 void write_if_changed(const fs::path& p, const std::string& content) {
-    if (fs::exists(p) && read_file(p) == content) return;
+    if (fs::exists(p) && read_file(p) == content) {
+        fs::last_write_time(p, fs::file_time_type::clock::now());
+        return;
+    }
     std::ofstream out(p, std::ios::binary);
     out << content;
     if (!out) throw std::runtime_error("cannot write " + p.string());
