@@ -1,6 +1,9 @@
 #include "shell/bridge.h"
 
 #include "core/store/error.h"
+#include "shell/updater.h"
+
+#include <functional>
 
 namespace shell {
 
@@ -61,6 +64,62 @@ Response Bridge::kv_delete(const std::string& key) {
 }
 
 Response Bridge::version() { return {200, "text/plain; charset=utf-8", kVersion}; }
+
+namespace {
+
+Response envelope(const std::function<core::json()>& request) {
+    core::json out = core::json::object();
+    try {
+        core::json result = request();
+        out["ok"] = true;
+        out["result"] = std::move(result);
+    } catch (const std::exception& e) {
+        out["ok"] = false;
+        out["error"] = e.what();
+    }
+    return {200, "application/json", out.dump(-1, ' ', false, core::json::error_handler_t::replace)};
+}
+
+}  // namespace
+
+Response Bridge::update_check() {
+    return envelope([this] {
+        if (!updater_) throw core::Error("updates are not available in this program");
+        return updater_->check();
+    });
+}
+
+Response Bridge::update_install(std::string_view body) {
+    core::json request = core::json::parse(body, nullptr, false);
+    if (!request.is_object() || !request.contains("handle") || !request["handle"].is_number_integer())
+        return {400, "application/json", error_body("request needs a number \"handle\"")};
+    long handle = request["handle"].get<long>();
+    return envelope([this, handle] {
+        if (!updater_) throw core::Error("updates are not available in this program");
+        return updater_->install(handle);
+    });
+}
+
+Response Bridge::handle(std::string_view method, std::string_view path, const std::string& body) {
+    constexpr std::string_view kv_prefix = "/api/kv/";
+    if (path.rfind(kv_prefix, 0) == 0 && path.size() > kv_prefix.size()) {
+        std::string key = percent_decode(path.substr(kv_prefix.size()));
+        if (method == "GET") return kv_get(key);
+        if (method == "PUT") return kv_put(key, body);
+        if (method == "DELETE") return kv_delete(key);
+    } else if (method == "POST" && path == "/api/invoke") {
+        return invoke(body);
+    } else if (method == "GET" && path == "/api/version") {
+        return version();
+    } else if (method == "POST" && path == "/api/update/check") {
+        return update_check();
+    } else if (method == "POST" && path == "/api/update/install") {
+        return update_install(body);
+    } else if (path.rfind("/api/", 0) != 0 && (method == "GET" || method == "HEAD")) {
+        return asset(path);
+    }
+    return {404, "application/json", error_body("no such request")};
+}
 
 Response Bridge::asset(std::string_view path) {
     if (!table_) return {404, "text/plain", "no assets"};

@@ -10,6 +10,8 @@
 
 namespace shell {
 
+class Updater;
+
 inline constexpr const char* kVersion = "1.9.3";
 
 struct Response {
@@ -20,7 +22,8 @@ struct Response {
 
 class Bridge {
 public:
-    Bridge(core::Core& core, core::KvStore& kv, const AssetTable* table) : core_(core), kv_(kv), table_(table) {}
+    Bridge(core::Core& core, core::KvStore& kv, const AssetTable* table, Updater* updater = nullptr)
+        : core_(core), kv_(kv), table_(table), updater_(updater) {}
 
     // POST /api/invoke {"key": K, "args": [...]} -> {"ok": true, "result": R} | {"ok": false, "error": E}
     Response invoke(std::string_view body);
@@ -29,13 +32,21 @@ public:
     Response kv_put(const std::string& key, const std::string& value);
     Response kv_delete(const std::string& key);
     Response version();
+    // POST /api/update/check -> {"ok": true, "result": null | {version, notes, date, handle}}
+    Response update_check();
+    // POST /api/update/install {"handle": H} -> {"ok": true, "result": {version, restart}}
+    Response update_install(std::string_view body);
     // Any other GET: the asset table by the resolution rule.
     Response asset(std::string_view path);
+
+    // One request by method and path (no query), for hosts without a router of their own.
+    Response handle(std::string_view method, std::string_view path, const std::string& body);
 
 private:
     core::Core& core_;
     core::KvStore& kv_;
     const AssetTable* table_;
+    Updater* updater_;
 };
 
 // Bodies of the {ok:false} answers and of 4xx errors.

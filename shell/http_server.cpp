@@ -93,6 +93,12 @@ HttpServer::HttpServer(Bridge& bridge, ServeOptions options)
         answer(res, bridge_.kv_delete(req.matches[1]));
     });
     svr.Get("/api/version", [this](const httplib::Request&, httplib::Response& res) { answer(res, bridge_.version()); });
+    svr.Post("/api/update/check", [this](const httplib::Request&, httplib::Response& res) {
+        answer(res, bridge_.update_check());
+    });
+    svr.Post("/api/update/install", [this](const httplib::Request& req, httplib::Response& res) {
+        answer(res, bridge_.update_install(req.body));
+    });
     svr.Get(R"(/api/.*)", [](const httplib::Request&, httplib::Response& res) {
         answer(res, {404, "application/json", error_body("no such request")});
     });

@@ -5,7 +5,9 @@
 #include "shell/assets.h"
 #include "shell/bridge.h"
 #include "shell/data_dir.h"
+#include "shell/host.h"
 #include "shell/http_server.h"
+#include "shell/updater.h"
 
 #include <CLI/CLI.hpp>
 #include <spawn.h>
@@ -26,12 +28,14 @@ struct App {
           lock(data_dir),
           kv(data_dir / "kv.sqlite3"),
           core(kv, core::process_clock(), &shell::embedded_assets()),
-          bridge(core, kv, &shell::embedded_assets()) {}
+          updater(shell::build_update_defaults(), shell::make_platform_installer(), data_dir / "update.json"),
+          bridge(core, kv, &shell::embedded_assets(), &updater) {}
 
     std::filesystem::path data_dir;
     shell::DataDirLock lock;
     core::SqliteKvStore kv;
     core::Core core;
+    shell::Updater updater;  // reads update.json only when the learner asks for an update
     shell::Bridge bridge;
 };
 
@@ -49,8 +53,7 @@ void open_in_browser(const std::string& url) {
         std::cerr << "lexiwell: could not start a browser; open the address above yourself\n";
 }
 
-int run_serve(const std::string& data_dir, int port, bool open) {
-    App app(data_dir);
+int serve_app(App& app, int port, bool open) {
     shell::HttpServer server(app.bridge, {port, ""});
     server.bind();
     std::cout << server.launch_url() << std::endl;
@@ -61,6 +64,29 @@ int run_serve(const std::string& data_dir, int port, bool open) {
     server.listen();
     g_server = nullptr;
     return 0;
+}
+
+int run_serve(const std::string& data_dir, int port, bool open) {
+    App app(data_dir);
+    return serve_app(app, port, open);
+}
+
+// The window when it can open; otherwise browser mode on the same data folder.
+int run_desktop(const std::string& data_dir) {
+    App app(data_dir);
+    if (auto host = shell::make_platform_host()) {
+        shell::HostResult result = host->run(app.bridge, app.data_dir);
+        if (result.kind == shell::HostResult::closed) return 0;
+        std::cerr << "lexiwell: " << result.reason << "; starting browser mode instead\n";
+    } else {
+        std::cerr << "lexiwell: no desktop window in this build; starting browser mode instead\n";
+    }
+    try {
+        return serve_app(app, 0, true);
+    } catch (const std::exception& e) {
+        std::cerr << "lexiwell: fatal: neither the window nor browser mode could start: " << e.what() << "\n";
+        return 1;
+    }
 }
 
 int run_call(const std::string& data_dir, const std::string& key, const std::vector<std::string>& raw_args) {
@@ -125,8 +151,7 @@ int main(int argc, char** argv) {
         core::process_clock().load_from_environment();
         if (*call) return run_call(data_dir, key, call_args);
         if (*serve) return run_serve(data_dir, port, open);
-        std::cerr << "lexiwell: no desktop window in this build; starting browser mode\n";
-        return run_serve(data_dir, 0, true);
+        return run_desktop(data_dir);
     } catch (const std::exception& e) {
         std::cerr << "lexiwell: " << e.what() << "\n";
         return 1;

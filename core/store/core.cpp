@@ -7,6 +7,7 @@ namespace core {
 Core::Core(KvStore& kv, Clock& clock, const Assets* assets)
     : kv_(kv), clock_(clock), assets_(assets), store_(kv, clock, assets) {
     register_all_operations(registry_);
+    install_ready_hooks(*this);
 }
 
 Core::~Core() { wait_background(); }

@@ -68,5 +68,7 @@ private:
 
 // Registers every operation the core implements (each module adds its own).
 void register_all_operations(OpRegistry& registry);
+// Adds the modules' ready hooks (the first-run import) to a new core.
+void install_ready_hooks(Core& core);
 
 }  // namespace core

@@ -1,0 +1,305 @@
+#include "core/library/word_lists.h"
+
+#include "core/library/words.h"
+#include "core/scheduling/algorithm.h"
+#include "core/store/core.h"
+#include "core/store/row.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <iostream>
+#include <optional>
+#include <set>
+
+namespace core {
+
+namespace {
+
+struct CatalogueRow {
+    const char* filename;
+    const char* display_name;
+    int word_count;  // entries in the file the build derives (checked by the tests)
+    const char* level;
+};
+
+// The lists this build ships, in the catalogue's fixed order. Lists without an open source
+// (tem4, primary_school, taiwan_highschool, the textbooks) are not offered.
+const CatalogueRow kCatalogue[] = {
+    {"cet4.json", "CET-4 四级", 3849, "cet4"},
+    {"cet6.json", "CET-6 六级", 5407, "cet6"},
+    {"gre.json", "GRE", 7504, "gre"},
+    {"ielts.json", "雅思 IELTS", 5040, "ielts"},
+    {"toefl.json", "托福 TOEFL", 6974, "toefl"},
+    {"gaokao.json", "高考英语", 3677, "gaokao"},
+    {"zhongkao.json", "中考英语", 1603, "zhongkao"},
+    {"npee.json", "考研英语", 4801, "npee"},
+    {"coca_freq.json", "COCA 词频", 17813, "coca_freq"},
+    {"oxford_3000.json", "牛津 3000", 3461, "oxford_3000"},
+#ifdef LEXIWELL_SENTENCE_LIST_WORDS
+    {"gaokao_100sentences.json", "100句子·高考词汇", LEXIWELL_SENTENCE_LIST_WORDS, "gaokao_sentence"},
+#endif
+};
+
+const std::pair<const char*, const char*> kLevelNames[] = {
+    {"cet4", "CET-4 四级"},
+    {"cet6", "CET-6 六级"},
+    {"toefl", "托福"},
+    {"gre", "GRE"},
+    {"gaokao", "高考英语"},
+    {"zhongkao", "中考英语"},
+    {"coca_freq", "COCA 词频"},
+    {"oxford_3000", "牛津 3000"},
+    {"oxford_a1", "牛津 A1"},
+    {"oxford_a2", "牛津 A2"},
+    {"oxford_b1", "牛津 B1"},
+    {"oxford_b2", "牛津 B2"},
+    {"primary_school", "小学英语"},
+    {"taiwan_highschool", "台湾高中"},
+    {"ielts", "雅思 IELTS"},
+    {"npee", "考研英语"},
+    {"tem4", "专四专八"},
+    {"gaokao_sentence", "100句子·高考词汇"},
+    {"gaokao_100sentences", "100句子·高考词汇"},
+    {"frequency", "COCA 词频"},
+    {"custom", "自定义"},
+};
+
+// Textbook editions by file-name prefix, in the order the candidates are tried.
+const std::pair<const char*, const char*> kEditions[] = {{"fltrp", "外研版"}, {"pep", "人教版"}, {"shanghai", "上海版"}};
+
+// Placeholders per existence query; well under SQLite's limit.
+constexpr size_t kChunk = 10000;
+
+// Warnings go to the console of the developer, as the program's other warnings do.
+void warn(const std::string& message) { std::cerr << message << "\n"; }
+
+std::optional<std::string> read_list_file(const Assets* assets, const std::string& filename) {
+    if (!assets) return std::nullopt;
+    return assets->read("/word_lists/" + filename);
+}
+
+// The file name without its first ".json": the level of a list.
+std::string stem_of(const std::string& filename) {
+    std::string stem = filename;
+    if (size_t at = stem.find(".json"); at != std::string::npos) stem.erase(at, 5);
+    return stem;
+}
+
+// The first of the fields that holds non-empty text, else "".
+std::string first_text(const json& entry, std::initializer_list<const char*> fields) {
+    if (!entry.is_object()) return "";
+    for (const char* f : fields) {
+        auto it = entry.find(f);
+        if (it != entry.end() && it->is_string() && !it->get<std::string>().empty()) return it->get<std::string>();
+    }
+    return "";
+}
+
+// Lower-cased (ASCII) and trimmed.
+std::string headword(std::string text) {
+    size_t b = 0, e = text.size();
+    while (b < e && std::isspace(static_cast<unsigned char>(text[b]))) ++b;
+    while (e > b && std::isspace(static_cast<unsigned char>(text[e - 1]))) --e;
+    text = text.substr(b, e - b);
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+json outcome(bool success, std::int64_t count) {
+    json out = json::object();
+    out["success"] = success;
+    out["count"] = count;
+    return out;
+}
+
+// The headwords among `words` that the library already holds.
+std::set<std::string> stored_headwords(Store& store, const std::vector<std::string>& words) {
+    std::set<std::string> found;
+    for (size_t at = 0; at < words.size(); at += kChunk) {
+        size_t n = std::min(words.size() - at, kChunk);
+        Params params;
+        std::string marks;
+        for (size_t i = 0; i < n; ++i) {
+            params.emplace_back(words[at + i]);
+            marks += i ? ",?" : "?";
+        }
+        for (const auto& row : store.query("SELECT english FROM words WHERE english IN (" + marks + ")", params))
+            found.insert(row_text(row, "english"));
+    }
+    return found;
+}
+
+}  // namespace
+
+json getWordListsData() {
+    json out = json::array();
+    for (const auto& row : kCatalogue) {
+        json r = json::object();
+        r["filename"] = row.filename;
+        r["display_name"] = row.display_name;
+        r["word_count"] = row.word_count;
+        r["levels"] = json::array({row.level});
+        r["source"] = "builtin";
+        out.push_back(std::move(r));
+    }
+    return out;
+}
+
+std::string level_display_name(const std::string& level) {
+    for (const auto& [id, name] : kLevelNames)
+        if (level == id) return name;
+    return level;
+}
+
+json importWordList(Store& store, const Assets* assets, const std::string& filename) {
+    const std::string level = stem_of(filename);
+    auto present = store.query("SELECT COUNT(*) as c FROM words WHERE level = ?", {level});
+    if (!present.empty() && row_int(present[0], "c") > 0) return outcome(true, 0);
+
+    try {
+        auto text = read_list_file(assets, filename);
+        if (!text) {
+            warn("[WordList] fetch failed for " + filename + " — all urls tried");
+            return outcome(false, 0);
+        }
+        json parsed = json::parse(*text);
+        const json& list = parsed.is_object() && parsed.contains("words") ? parsed["words"] : parsed;
+        if (!list.is_array()) {
+            warn("[WordList] " + filename + " is not an array: " + std::string(list.type_name()));
+            return outcome(false, 0);
+        }
+
+        std::vector<const json*> entries;
+        std::vector<std::string> words;
+        for (const auto& entry : list) {
+            std::string word = headword(first_text(entry, {"english", "en", "word"}));
+            if (word.empty()) continue;
+            entries.push_back(&entry);
+            words.push_back(std::move(word));
+        }
+        if (words.empty()) {
+            warn("[WordList] " + filename + " has no valid word entries");
+            return outcome(false, 0);
+        }
+
+        // Each headword once: not when the library has it, and only at its first occurrence.
+        std::set<std::string> skip = stored_headwords(store, words);
+        const std::string algorithm = getDefaultAlgorithm(store);
+        std::int64_t count = 0;
+        Store::Transaction tx(store);
+        for (size_t i = 0; i < words.size(); ++i) {
+            if (!skip.insert(words[i]).second) continue;
+            const json& e = *entries[i];
+            SqlValue rank = std::int64_t{99999};
+            if (auto it = e.find("frequency_rank"); it != e.end() && it->is_number())
+                rank = static_cast<std::int64_t>(it->get<double>());
+            registerWord(store,
+                         "INSERT INTO words (english, chinese, phonetic, part_of_speech, example_en, example_cn, "
+                         "level, frequency_rank) VALUES (?,?,?,?,?,?,?,?)",
+                         {words[i], first_text(e, {"chinese", "zh"}), first_text(e, {"phonetic"}),
+                          first_text(e, {"part_of_speech"}), first_text(e, {"example_en", "example"}),
+                          first_text(e, {"example_cn"}), level, rank},
+                         algorithm);
+            ++count;
+        }
+        tx.commit();
+        return outcome(true, count);
+    } catch (const std::exception& e) {
+        // The transaction has rolled back: a list is in the library whole or not at all.
+        warn("[WordList] import error for " + filename + ": " + e.what());
+        return outcome(false, 0);
+    }
+}
+
+json getTextbookLists(const Assets* assets) {
+    json editions = json::array();
+    try {
+        for (int grade = 3; grade <= 12; ++grade) {
+            for (const auto& [key, default_name] : kEditions) {
+                const std::string filename = std::string(key) + "_grade" + std::to_string(grade) + ".json";
+                auto text = read_list_file(assets, filename);
+                if (!text) continue;
+                json file = json::parse(*text, nullptr, false);
+                if (!file.is_object()) continue;
+                auto text_field = [&](const char* f, const std::string& fallback) {
+                    auto it = file.find(f);
+                    return it != file.end() && it->is_string() ? it->get<std::string>() : fallback;
+                };
+                const std::string edition = text_field("edition", default_name);
+                json record = json::object();
+                record["filename"] = filename;
+                record["grade"] = text_field("grade", std::to_string(grade) + "年级");
+                auto total = file.find("total_words");
+                record["total_words"] = total != file.end() && total->is_number() ? *total : json(0);
+                auto units = file.find("units");
+                record["unit_count"] = units != file.end() && units->is_object() ? units->size() : 0;
+                json* group = nullptr;
+                for (auto& g : editions)
+                    if (g["edition"] == edition) group = &g;
+                if (!group) {
+                    json g = json::object();
+                    g["edition"] = edition;
+                    g["grades"] = json::array();
+                    editions.push_back(std::move(g));
+                    group = &editions.back();
+                }
+                (*group)["grades"].push_back(std::move(record));
+            }
+        }
+    } catch (const std::exception&) {
+        return json::array();
+    }
+    return editions;
+}
+
+json textbookImport(Store& store, const Assets* assets, const std::string& filename, const std::string& unit) {
+    try {
+        auto text = read_list_file(assets, filename);
+        if (!text) return outcome(false, 0);
+        json file = json::parse(*text);
+        if (!file.is_object() || !file.contains("units") || !file["units"].is_object()) return outcome(false, 0);
+        const json& units = file["units"];
+        auto it = units.find(unit);
+        if (it == units.end() || !it->is_array() || it->empty()) return outcome(false, 0);
+
+        const std::string level = "textbook_" + stem_of(filename);
+        const std::string algorithm = getDefaultAlgorithm(store);
+        std::int64_t count = 0;
+        Store::Transaction tx(store);
+        for (const auto& e : *it) {
+            std::string word = headword(first_text(e, {"english", "word"}));
+            if (word.empty() || !store.query("SELECT id FROM words WHERE english = ?", {word}).empty()) continue;
+            registerWord(store, "INSERT INTO words (english, chinese, phonetic, part_of_speech, level) VALUES (?,?,?,?,?)",
+                         {word, first_text(e, {"chinese"}), first_text(e, {"phonetic"}),
+                          first_text(e, {"part_of_speech"}), level},
+                         algorithm);
+            ++count;
+        }
+        tx.commit();
+        return outcome(true, count);
+    } catch (const std::exception&) {
+        return outcome(false, 0);
+    }
+}
+
+void autoImportBuiltin(Core& core) {
+    if (const char* env = std::getenv("LEXIWELL_AUTO_IMPORT"); env && std::string(env) == "0") return;
+    if (!core.assets()) return;
+    core.start_background([](Core& c) {
+        bool empty = false;
+        c.with_core([&](Core& c) {
+            auto rows = c.store().query("SELECT COUNT(*) as c FROM words");
+            empty = !rows.empty() && row_int(rows[0], "c") == 0;
+        });
+        if (!empty) return;
+        for (const char* file : kFirstRunLists) {
+            try {
+                c.with_core([&](Core& c) { importWordList(c.store(), c.assets(), file); });
+            } catch (const std::exception&) {
+                // One list failing leaves the others to import.
+            }
+        }
+    });
+}
+
+}  // namespace core

@@ -1,0 +1,145 @@
+// Runs the program in browser mode on a fresh data folder and drives Debian's Chromium
+// against it.
+import { spawn } from "node:child_process";
+import { mkdtempSync, rmSync } from "node:fs";
+import { createRequire } from "node:module";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { createInterface } from "node:readline";
+import { fileURLToPath } from "node:url";
+
+const root = fileURLToPath(new URL("../../", import.meta.url));
+const require = createRequire(join(root, "ui", "package.json"));
+const { chromium } = require("playwright-core");
+
+export const BINARY = process.env.LEXIWELL_BIN ?? join(root, "build", "lexiwell");
+export const CHROMIUM = process.env.LEXIWELL_CHROMIUM ?? "/usr/bin/chromium";
+export const SHOTS = process.env.LEXIWELL_SHOTS ?? join(root, "build", "e2e-screens");
+
+export function tempDir(prefix) {
+  return mkdtempSync(join(tmpdir(), `lexiwell-${prefix}-`));
+}
+
+/**
+ * Starts `lexiwell serve` on `dataDir`. `now` fixes the program's clock (ISO-8601).
+ * Returns the launch URL, the base address, an `invoke` that calls the bridge the way the page
+ * does, and `stop`.
+ */
+export async function startServer({ dataDir, now, autoImport = false }) {
+  const env = { ...process.env, TZ: process.env.TZ ?? "UTC" };
+  if (!autoImport) env.LEXIWELL_AUTO_IMPORT = "0";
+  if (now) env.LEXIWELL_NOW = now;
+  const child = spawn(BINARY, ["--data-dir", dataDir, "serve"], { env, stdio: ["ignore", "pipe", "pipe"] });
+  let stderr = "";
+  child.stderr.on("data", (chunk) => (stderr += chunk));
+  const launchUrl = await new Promise((resolve, reject) => {
+    const lines = createInterface({ input: child.stdout });
+    lines.once("line", (line) => resolve(line.trim()));
+    child.once("exit", (code) => reject(new Error(`lexiwell serve exited with ${code}: ${stderr}`)));
+  });
+  const url = new URL(launchUrl);
+  const base = url.origin;
+  const token = url.searchParams.get("token");
+  const headers = { "X-Lexiwell-Token": token, "Content-Type": "application/json" };
+  async function invoke(key, ...args) {
+    const response = await fetch(`${base}/api/invoke`, { method: "POST", headers, body: JSON.stringify({ key, args }) });
+    const body = await response.json();
+    if (!body.ok) throw new Error(`${key}: ${body.error}`);
+    return body.result;
+  }
+  async function kvPut(key, text) {
+    const response = await fetch(`${base}/api/kv/${encodeURIComponent(key)}`, { method: "PUT", headers, body: text });
+    if (!response.ok) throw new Error(`kv ${key}: ${response.status}`);
+  }
+  async function kvGet(key) {
+    const response = await fetch(`${base}/api/kv/${encodeURIComponent(key)}`, { headers });
+    return response.ok ? await response.text() : null;
+  }
+  async function stop() {
+    if (child.exitCode !== null) return;
+    const exited = new Promise((resolve) => child.once("exit", resolve));
+    child.kill("SIGTERM");
+    await exited;
+  }
+  return { launchUrl, base, invoke, kvPut, kvGet, stop };
+}
+
+/**
+ * A Chromium with a fresh profile. Service workers are blocked unless asked for, so that the
+ * tests see every request the page makes.
+ */
+export async function startBrowser({ serviceWorkers = "block", viewport = { width: 420, height: 760 } } = {}) {
+  const profile = tempDir("chromium");
+  const context = await chromium.launchPersistentContext(profile, {
+    executablePath: CHROMIUM,
+    headless: true,
+    viewport,
+    locale: "zh-CN",
+    serviceWorkers,
+    args: [
+      "--headless",
+      "--no-sandbox",
+      "--disable-gpu",
+      "--disable-quic",
+      "--no-first-run",
+      "--disable-background-networking",
+      "--disable-component-update",
+      "--disable-sync",
+    ],
+  });
+  const problems = [];
+  context.on("page", (page) => watch(page, problems));
+  for (const page of context.pages()) watch(page, problems);
+  return {
+    context,
+    /** Uncaught page errors and policy violations seen so far. */
+    problems,
+    async page() {
+      return context.pages()[0] ?? (await context.newPage());
+    },
+    async close() {
+      await context.close();
+      rmSync(profile, { recursive: true, force: true });
+    },
+  };
+}
+
+function watch(page, problems) {
+  page.on("pageerror", (error) => problems.push(`page error: ${error.message}`));
+  page.on("console", (message) => {
+    if (/Content Security Policy|Refused to/.test(message.text())) problems.push(message.text());
+  });
+}
+
+/** Adds words with their Chinese meanings to the library, in order; returns their ids. */
+export async function addWords(server, words) {
+  const ids = [];
+  for (const [english, chinese, extra = {}] of words) {
+    const answer = await server.invoke("addWord", { english, chinese, level: "e2e", ...extra });
+    ids.push(answer.id);
+  }
+  return ids;
+}
+
+/**
+ * The keys among `keys` that the core does not offer yet ("operation not available yet"),
+ * probed on a throwaway data folder so that the probes leave nothing behind.
+ */
+export async function missingKeys(keys) {
+  const dataDir = tempDir("probe");
+  const server = await startServer({ dataDir });
+  const missing = [];
+  try {
+    for (const key of keys) {
+      try {
+        await server.invoke(key);
+      } catch (error) {
+        if (/not available yet/.test(String(error.message))) missing.push(key);
+      }
+    }
+  } finally {
+    await server.stop();
+    rmSync(dataDir, { recursive: true, force: true });
+  }
+  return missing;
+}

@@ -1,0 +1,281 @@
+// The data generator on a fixture: ECDICT rows (data/generator/fixture.csv) and a few WordNet
+// synsets written here in WordNet's file format.
+
+#include "cleanup.h"
+#include "ecdict_source.h"
+#include "outputs.h"
+#include "wordnet.h"
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+using namespace datagen;
+using nlohmann::ordered_json;
+
+namespace {
+
+std::string fixture_csv() {
+    std::ifstream in(std::string(LEXIWELL_SOURCE_DIR) + "/data/generator/fixture.csv", std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// WordNet files start with a licence whose lines begin with blanks.
+const char* kLicence = "  1 This software and database is being provided to you, the LICENSEE, by\n";
+
+WordNet fixture_wordnet() {
+    WordNet wn;
+    wn.add_data('n', std::string(kLicence) +
+                         "07739125 13 n 02 apple 0 edible_fruit 0 001 @ 07705931 n 0000 | fruit with red or yellow "
+                         "or green skin; \"an apple a day\"\n"
+                         "12633994 20 n 03 apple 0 orchard_apple_tree 0 Malus_pumila 0 000 | native Eurasian tree\n"
+                         "06000001 04 n 02 march 0 marching 0 000 | the act of marching\n"
+                         "15000001 28 n 03 March 0 Mar. 0 Mar 0 000 | the month following February\n");
+    wn.add_data('v', std::string(kLicence) +
+                         "01926311 38 v 01 run 0 001 ! 01000002 v 0101 | move fast by using one's feet\n"
+                         "02075049 38 v 08 scat 0 run 0 scarper 0 turn_tail 0 lam 0 run_away 0 hightail_it 0 "
+                         "bunk 0 000 | flee; take to one's heels\n"
+                         "01000002 40 v 01 idle 0 001 ! 01926311 v 0101 | run disconnected\n");
+    wn.add_data('a', std::string(kLicence) +
+                         "01148283 00 a 02 happy(a) 0 felicitous 0 001 ! 01149494 a 0101 | enjoying or showing "
+                         "joy; \"a happy smile\"\n"
+                         "01149494 00 a 01 unhappy 0 001 ! 01148283 a 0101 | experiencing unhappiness\n"
+                         "01000003 00 s 03 glib 0 glib-tongued 0 smooth-tongued 0 000 | marked by lack of depth\n");
+    wn.add_index('n', std::string(kLicence) +
+                          "apple n 2 1 @ 2 1 07739125 12633994  \n"
+                          "march n 2 0 2 0 15000001 06000001  \n");
+    wn.add_index('v', "run v 2 1 ! 2 2 01926311 02075049  \nidle v 1 1 ! 1 0 01000002  \n");
+    wn.add_index('a', "happy a 1 1 ! 1 1 01148283  \nunhappy a 1 1 ! 1 0 01149494  \nglib a 1 0 1 0 01000003  \n");
+    wn.add_exceptions("mice mouse\n");
+    wn.add_exceptions("ran run\nbogged_down bog_down\n");
+    return wn;
+}
+
+std::vector<DictRow> fixture_rows(const WordNet& wn) {
+    std::vector<DictRow> rows;
+    for (const auto& e : read_ecdict(fixture_csv())) rows.push_back(dictionary_row(e, wn));
+    return rows;
+}
+
+const DictRow& row_of(const std::vector<DictRow>& rows, const std::string& word) {
+    for (const auto& r : rows)
+        if (r.word == word) return r;
+    throw std::runtime_error("no row " + word);
+}
+
+std::vector<std::string> headwords(const ordered_json& list) {
+    std::vector<std::string> out;
+    for (const auto& e : list) out.push_back(e["english"].get<std::string>());
+    return out;
+}
+
+}  // namespace
+
+TEST(Generator, csv_records) {
+    struct Case {
+        std::string text;
+        std::vector<std::vector<std::string>> records;
+    };
+    const Case cases[] = {
+        {"a,b,c\n", {{"a", "b", "c"}}},
+        {"\"x,y\",\"he said \"\"hi\"\"\"\r\nz\n", {{"x,y", "he said \"hi\""}, {"z"}}},
+        {"a,,\n", {{"a", "", ""}}},
+        {"a\n\nb", {{"a"}, {"b"}}},
+        {"\"two\nlines\",2\n", {{"two\nlines", "2"}}},
+        {"", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::vector<std::vector<std::string>> got;
+        for_each_csv_record(c.text, [&](const std::vector<std::string>& f) { got.push_back(f); });
+        EXPECT_EQ(got, c.records);
+    }
+}
+
+TEST(Generator, field_clean_ups) {
+    const std::pair<const char*, const char*> phonetics[] = {
+        {"'æpl", "ˈæpl"},
+        {"'æfrikә", "ˈæfrikə"},                             // Cyrillic schwa
+        {"'kεәriŋ", "ˈkɛəriŋ"},                             // Greek epsilon
+        {"'єә", "ˈɛə"},                                     // Cyrillic ye
+        {"b\\\\\\\\:t", "bɜːt"},                            // backslashes stand for ɜ
+        {"'æ^nis", "ˈæɡnis"},                               // ^ stands for ɡ
+        {"bɔnɔ'mi:; (?@) bɔnә'mi:", "bɔnɔˈmiː; bɔnəˈmiː"},
+        {",æb'dʌlə", "ˌæbˈdʌlə"},
+        {".æbdi'keiʃәn", "ˌæbdiˈkeiʃən"},
+        {"'eibrәhæm, -hәm", "ˈeibrəhæm, -həm"},
+        {"'ælɒi. ә'lɒi", "ˈælɒi, əˈlɒi"},
+        {"[gi'lespi]", "giˈlespi"},
+        {"\u00a0ə'lɑːmɪŋli", "əˈlɑːmɪŋli"},
+        {"ɪˈmɚdʒənsi /ˈsɜːvɪsis/", "ɪˈmɚdʒənsi ˈsɜːvɪsis"},
+        {"", ""},
+    };
+    for (const auto& [in, out] : phonetics) EXPECT_EQ(normalise_phonetic(in), out) << in;
+
+    const std::pair<const char*, const char*> shares[] = {
+        {"n. 苹果, 家伙\n[医] 苹果", "n:100"},
+        {"n. 跑\nvi. 跑\nvt. 使跑\na. 熔化的\nrun的过去式\n[计] 运行", "n:25/v:50/j:25"},
+        {"n. 渡船\nvt.& vi. 摆渡", "n:50/v:50"},
+        {"a. & adv. 很", "j:50/r:50"},
+        {"vt.vi. 跑", "v:100"},
+        {"n. a\nv. b\nadj. c", "n:34/v:33/j:33"},
+        {"n. x\nn. y\nv. z", "n:67/v:33"},
+        {"prep. 在\nconj. 和\npron. 他\nnum. 一\naux. 能", "i:20/c:20/p:20/m:20/v:20"},
+        {"int. 喂\ninterj. 哎", "u:100"},
+        {"art. 这", "a:100"},
+        {"pl. 资料\n[计] 数据", ""},
+        {"DOS内部命令", ""},
+    };
+    for (const auto& [in, out] : shares) EXPECT_EQ(pos_share(in), out) << in;
+
+    EXPECT_EQ(unescape_lines("a\\nb"), "a\nb");
+    EXPECT_EQ(unescape_lines("第一的\\r\\nart. 这"), "第一的\nart. 这");
+    EXPECT_EQ(unescape_lines(" a \\n\\n b "), "a\nb");
+
+    EXPECT_EQ(chinese_gloss("n. 罩\n[网络] 胡德\nv. 覆盖"), "n. 罩\nv. 覆盖");
+    EXPECT_EQ(chinese_gloss("[天] 类星体\n[计] 数据"), "[天] 类星体\n[计] 数据");  // nothing else to keep
+    EXPECT_EQ(chinese_gloss("n. 类星体 [天]"), "n. 类星体 [天]");
+}
+
+TEST(Generator, selects_tagged_and_ranked_entries) {
+    std::vector<std::string> words;
+    for (const auto& e : read_ecdict(fixture_csv())) words.push_back(e.word);
+    // Left out: 'hood (no tag or rank), sauté (ranks beyond 20000), say "cheese", zymurgy.
+    const std::vector<std::string> expected = {
+        "Africa", "AIDS",  "agnes",  "apple", "bert",   "bipolar", "bonhomie", "caring", "cobalt",
+        "data",   "ferry", "glib",   "happy", "hello",  "lately",  "lupine",   "march",  "March",
+        "mice",   "Polish", "polish", "quasar", "run",   "the",     "torpid",   "wharf",  "zenith"};
+    EXPECT_EQ(words, expected);
+}
+
+TEST(Generator, wordnet_synonyms_antonyms_glosses_and_irregular_forms) {
+    WordNet wn = fixture_wordnet();
+    using V = std::vector<std::string>;
+    EXPECT_EQ(wn.synonyms("apple", "nvar", 8), (V{"edible fruit", "orchard apple tree", "Malus pumila"}));
+    // Case-sensitive: the month's synset belongs to March, not to march; "Mar." would end the list.
+    EXPECT_EQ(wn.synonyms("march", "nvar", 8), (V{"marching"}));
+    EXPECT_EQ(wn.synonyms("March", "nvar", 8), (V{"Mar"}));
+    EXPECT_EQ(wn.synonyms("run", "vnar", 3), (V{"scat", "scarper", "turn tail"}));
+    EXPECT_EQ(wn.synonyms("happy", "avnr", 8), (V{"felicitous"}));  // adjective marker dropped
+    EXPECT_TRUE(wn.synonyms("zenith", "nvar", 8).empty());
+    EXPECT_EQ(wn.antonyms("happy", "nvar", 8), (V{"unhappy"}));
+    EXPECT_EQ(wn.antonyms("run", "nvar", 8), (V{"idle"}));
+    EXPECT_TRUE(wn.antonyms("scat", "nvar", 8).empty());
+    EXPECT_EQ(wn.definitions("apple", "nvar", 6),
+              (V{"n. fruit with red or yellow or green skin", "n. native Eurasian tree"}));
+    EXPECT_EQ(wn.definitions("glib", "nvar", 6), (V{"s. marked by lack of depth"}));
+    EXPECT_EQ(wn.irregular_base("mice"), "mouse");
+    EXPECT_EQ(wn.irregular_base("bogged down"), "bog down");
+    EXPECT_EQ(wn.irregular_base("run"), std::nullopt);
+}
+
+TEST(Generator, dictionary_rows) {
+    WordNet wn = fixture_wordnet();
+    auto rows = fixture_rows(wn);
+    ASSERT_EQ(rows.size(), 27u);
+
+    const DictRow& apple = row_of(rows, "apple");
+    EXPECT_EQ(apple.phonetic, "ˈæpl");
+    EXPECT_EQ(apple.translation, "n. 苹果, 家伙\n[医] 苹果");
+    EXPECT_EQ(apple.pos, "n:100");
+    EXPECT_EQ(apple.definition,
+              "n. fruit with red or yellow or green skin\nn. native Eurasian tree\n"
+              "Synonyms: edible fruit, orchard apple tree, Malus pumila");
+    EXPECT_EQ(apple.collins, 3);
+    EXPECT_EQ(apple.oxford, 1);
+    EXPECT_EQ(apple.exchange, "s:apples");
+
+    // An empty definition takes WordNet's glosses, then the synonym and antonym lines.
+    EXPECT_EQ(row_of(rows, "happy").definition,
+              "a. enjoying or showing joy\nSynonyms: felicitous\nAntonyms: unhappy");
+    // The verb senses come first for a word mostly used as a verb.
+    EXPECT_EQ(row_of(rows, "run").pos, "n:25/v:50/j:25");
+    EXPECT_NE(row_of(rows, "run").definition.find("Synonyms: scat, scarper, turn tail, lam, run away, hightail it, bunk"),
+              std::string::npos);
+    EXPECT_EQ(row_of(rows, "hello").definition, "");
+    EXPECT_EQ(row_of(rows, "mice").exchange, "0:mouse");
+    EXPECT_EQ(row_of(rows, "glib").exchange, "r:glibber/t:glibbest");
+    EXPECT_EQ(row_of(rows, "zenith").collins, 1);
+    EXPECT_EQ(row_of(rows, "quasar").collins, std::nullopt);
+    EXPECT_EQ(row_of(rows, "quasar").oxford, std::nullopt);
+}
+
+TEST(Generator, word_lists_in_frequency_order) {
+    auto rows = fixture_rows(fixture_wordnet());
+    auto spec = [](const std::string& name) {
+        for (const auto& s : list_specs())
+            if (s.name == name) return s;
+        throw std::runtime_error("no list " + name);
+    };
+    using V = std::vector<std::string>;
+
+    // Ranked by frq, then bnc, unranked last; Polish gives way to polish.
+    auto cet4 = build_list(spec("cet4"), rows);
+    EXPECT_EQ(headwords(cet4), (V{"run", "data", "happy", "apple", "march", "polish", "ferry", "lately", "Africa"}));
+    EXPECT_EQ(cet4[0].dump(),
+              R"({"english":"run","chinese":"n. 跑, 赛跑\nvi. 跑, 奔跑\nvt. 使跑, 管理\na. 熔化的\nrun的过去式和过去分词",)"
+              R"("phonetic":"rʌn","part_of_speech":"n:25/v:50/j:25","frequency_rank":202,"level":"cet4",)"
+              R"("tags":"zk gk cet4 ky"})");
+    EXPECT_EQ(cet4[8]["frequency_rank"], 99999 + 8);  // unranked: 99999 plus its position
+
+    auto gre = build_list(spec("gre"), rows);
+    EXPECT_EQ(headwords(gre), (V{"zenith", "bonhomie", "bipolar", "glib", "lupine", "torpid"}));
+    EXPECT_EQ(gre[1]["frequency_rank"], 31000);
+    EXPECT_EQ(gre[5]["frequency_rank"], 99999 + 5);
+    EXPECT_EQ(gre[5]["chinese"], "a. 迟钝的, 麻痹的");
+
+    EXPECT_EQ(headwords(build_list(spec("gaokao"), rows)),
+              (V{"the", "run", "hello", "happy", "AIDS", "apple", "march", "polish", "ferry", "lately", "Africa"}));
+    EXPECT_EQ(headwords(build_list(spec("toefl"), rows)), (V{"zenith", "wharf", "cobalt", "quasar"}));
+    EXPECT_EQ(build_list(spec("toefl"), rows)[3]["chinese"], "n. [天] 类星体");
+
+    auto coca = build_list(spec("coca_freq"), rows);
+    EXPECT_EQ(headwords(coca), (V{"the", "run", "data", "hello", "happy", "AIDS", "apple", "march", "polish",
+                                  "ferry", "lately", "caring", "mice", "zenith", "wharf"}));
+    for (const auto& e : coca) EXPECT_FALSE(e.contains("frequency_rank"));
+    EXPECT_EQ(headwords(build_list(spec("oxford_3000"), rows)),
+              (V{"the", "run", "data", "hello", "happy", "apple", "march", "polish", "ferry", "lately"}));
+
+    // One entry per line, and the text parses back to the same entries.
+    std::string text = list_text(cet4);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 11);
+    EXPECT_EQ(ordered_json::parse(text), cet4);
+}
+
+TEST(Generator, dictionary_database) {
+    auto rows = fixture_rows(fixture_wordnet());
+    std::string image = dictionary_image(rows);
+    EXPECT_EQ(image, dictionary_image(rows));  // deterministic
+
+    SQLite::Database db(":memory:", SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+    auto* copy = static_cast<unsigned char*>(sqlite3_malloc64(image.size()));
+    std::memcpy(copy, image.data(), image.size());
+    ASSERT_EQ(sqlite3_deserialize(db.getHandle(), "main", copy, static_cast<sqlite3_int64>(image.size()),
+                                  static_cast<sqlite3_int64>(image.size()), SQLITE_DESERIALIZE_FREEONCLOSE),
+              SQLITE_OK);
+    EXPECT_EQ(db.execAndGet("PRAGMA page_size").getInt(), 4096);
+    EXPECT_EQ(db.execAndGet("PRAGMA encoding").getString(), "UTF-8");
+    EXPECT_EQ(db.execAndGet("SELECT group_concat(name, ',') FROM pragma_table_info('words')").getString(),
+              "word,phonetic,translation,pos,definition,collins,oxford,bnc,frq,exchange");
+    EXPECT_EQ(db.execAndGet("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL").getInt(), 0);
+    EXPECT_EQ(db.execAndGet("SELECT COUNT(*) FROM words").getInt(), 27);
+
+    SQLite::Statement st(db, "SELECT phonetic, translation, pos, collins, oxford, bnc, frq, exchange FROM words "
+                             "WHERE word = 'quasar'");
+    ASSERT_TRUE(st.executeStep());
+    EXPECT_EQ(st.getColumn(0).getString(), "ˈkweizɑː");
+    EXPECT_EQ(st.getColumn(1).getString(), "n. [天] 类星体");
+    EXPECT_EQ(st.getColumn(2).getString(), "n:100");
+    EXPECT_TRUE(st.getColumn(3).isNull());
+    EXPECT_TRUE(st.getColumn(4).isNull());
+    EXPECT_EQ(st.getColumn(5).getInt(), 0);
+    EXPECT_EQ(st.getColumn(6).getInt(), 0);
+    EXPECT_EQ(st.getColumn(7).getString(), "");
+}

@@ -1,0 +1,39 @@
+import { usePlace } from "./lib/router";
+import { Frame } from "./frame/Frame";
+import { ThemeProvider } from "./frame/theme";
+import { Home } from "./screens/home/Home";
+import { Learn } from "./screens/learn/Learn";
+import { Review } from "./screens/review/Review";
+import { ReviewMms } from "./screens/review-mms/ReviewMms";
+import { AboutPage, Placeholder, SettingsPlaceholder } from "./screens/Placeholder";
+
+function Screen({ path }: { path: string }) {
+  switch (path) {
+    case "/":
+      return <Home />;
+    case "/learn":
+      return <Learn />;
+    case "/review":
+      return <Review />;
+    case "/review-mms":
+      return <ReviewMms />;
+    case "/settings":
+      return <SettingsPlaceholder />;
+    case "/settings/about":
+      return <AboutPage />;
+    default:
+      return <Placeholder path={path} />;
+  }
+}
+
+export function App() {
+  const place = usePlace();
+  return (
+    <ThemeProvider>
+      <Frame>
+        {/* Keyed by the address: every visit starts the screen afresh. */}
+        <Screen key={place.path + place.search} path={place.path} />
+      </Frame>
+    </ThemeProvider>
+  );
+}

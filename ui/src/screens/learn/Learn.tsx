@@ -1,0 +1,367 @@
+// "/learn": the day's new words on flash cards, then a second pass over the unsure ones.
+import { useEffect, useRef, useState } from "preact/hooks";
+import { ChevronLeft, ChevronRight, Info, Volume2 } from "lucide-preact";
+import { invoke } from "../../lib/core";
+import { bncScore, formatMeaning, highlightParts, meaningSize } from "../../lib/format";
+import { tempStore } from "../../lib/kv";
+import { navigate } from "../../lib/router";
+import * as speech from "../../lib/speech";
+import type { EcdictEntry, ExamplePair, NewWord } from "../../lib/types";
+import { BackButton, DoneView, ProgressBar, Skeleton } from "../../components/ui";
+import { DirectionButton, FlashCard, useCardKeys, type Direction } from "../../components/cards";
+import { afterAnswer, LEARN_ANSWERS, LEARN_BACK_KEY, parseLearnBack, passView, type LearnCategory } from "./lib";
+
+const ANSWER_DELAY_MS = 150;
+const RATE = 0.9;
+
+interface SpeechPrefs {
+  front: boolean;
+  back: boolean;
+  times: number;
+}
+
+interface Pass {
+  cards: NewWord[];
+  repractice: NewWord[];
+  pos: number;
+  flipped: boolean;
+  /** Answer buttons disabled: an answer is being sent, or it failed on this card. */
+  locked: boolean;
+  pressed: LearnCategory | null;
+}
+
+interface Extras {
+  dict: EcdictEntry | null;
+  generated: ExamplePair[];
+  generatedLoading: boolean;
+  corpus: ExamplePair[];
+  corpusSource: string;
+}
+
+const NO_EXTRAS: Extras = { dict: null, generated: [], generatedLoading: false, corpus: [], corpusSource: "" };
+
+function usableEntry(entry: EcdictEntry | null | undefined): EcdictEntry | null {
+  if (!entry || typeof entry !== "object") return null;
+  const marks = entry as EcdictEntry & { success?: boolean; not_found?: boolean };
+  if (marks.found === false || marks.success === false || marks.not_found || marks.error) return null;
+  return entry;
+}
+
+function pairs(value: unknown): ExamplePair[] {
+  return Array.isArray(value) ? value.filter((p): p is ExamplePair => !!p && typeof p.en === "string" && p.en !== "") : [];
+}
+
+function sleep(ms: number): Promise<void> {
+  return new Promise((resolve) => setTimeout(resolve, ms));
+}
+
+function Highlighted({ text, word }: { text: string; word: string }) {
+  return (
+    <>
+      {highlightParts(text, word).map((part, i) =>
+        part.hit ? (
+          <mark key={i} class="rounded bg-amber-200 px-0.5 text-inherit dark:bg-amber-500/40">
+            {part.text}
+          </mark>
+        ) : (
+          part.text
+        ),
+      )}
+    </>
+  );
+}
+
+export function Learn() {
+  const [status, setStatus] = useState<"loading" | "ready">("loading");
+  const [pass, setPass] = useState<Pass>({ cards: [], repractice: [], pos: 0, flipped: false, locked: false, pressed: null });
+  const [direction, setDirection] = useState<Direction>("en");
+  const [prefs, setPrefs] = useState<SpeechPrefs>({ front: true, back: false, times: 1 });
+  const [extras, setExtras] = useState<Extras>(NO_EXTRAS);
+  const [busy, setBusy] = useState(false);
+  const busyRef = useRef(false);
+  const spoken = useRef(new Set<number>());
+  const sentenceCache = useRef(new Map<string, ExamplePair[]>());
+  const voice = useRef<string | undefined>(undefined);
+
+  useEffect(() => {
+    let live = true;
+    const settings = invoke("getFullSettings").then(
+      (s) => ({ front: s.auto_play_front !== false, back: s.auto_play_back === true, times: s.auto_play_times > 0 ? s.auto_play_times : 1 }),
+      () => null,
+    );
+    void speech.voices().then((list) => {
+      voice.current = speech.pickEnglishVoice(list);
+    });
+    void speech.warmUp();
+    const words = invoke("newWords").then(
+      (list) => (Array.isArray(list) ? list : []),
+      () => [] as NewWord[],
+    );
+    void Promise.all([settings, words]).then(([loaded, cards]) => {
+      if (!live) return;
+      if (loaded) setPrefs(loaded);
+      spoken.current.clear();
+      let pos = 0;
+      let flipped = false;
+      const back = parseLearnBack(tempStore.read(LEARN_BACK_KEY));
+      if (back) {
+        if (back.index !== null) pos = back.index;
+        flipped = back.flipped;
+        tempStore.remove(LEARN_BACK_KEY);
+      }
+      setPass({ cards, repractice: [], pos, flipped, locked: false, pressed: null });
+      setStatus("ready");
+    });
+    return () => {
+      live = false;
+      speech.cancel();
+    };
+  }, []);
+
+  const view = passView(pass.cards, pass.repractice, pass.pos);
+  const card = view.kind === "card" ? view.card : null;
+  // Identifies the card on show, so that effects rerun when the same word comes back.
+  const cardKey = card ? `${view.kind === "card" && view.repractice ? "r" : "c"}${pass.pos}:${card.id}` : "";
+
+  const say = (text: string, onEnd?: () => void) => speech.speak(text, { lang: "en-US", rate: RATE, voice: voice.current, onEnd });
+
+  useEffect(() => {
+    if (!card || !prefs.front || spoken.current.has(card.id)) return;
+    spoken.current.add(card.id);
+    say(card.english);
+  }, [cardKey, prefs.front]);
+
+  useEffect(() => {
+    if (!card || !pass.flipped) return;
+    let live = true;
+    if (prefs.back) {
+      let left = prefs.times;
+      const again = () => {
+        if (live && --left > 0) say(card.english, again);
+      };
+      say(card.english, again);
+    }
+    const english = card.english;
+    const cached = sentenceCache.current.get(english);
+    setExtras({ ...NO_EXTRAS, generated: cached ?? [], generatedLoading: !cached });
+    void invoke("ecdictLookup", english)
+      .catch(() => null)
+      .then((entry) => {
+        if (live) setExtras((x) => ({ ...x, dict: usableEntry(entry) }));
+      });
+    if (!cached) {
+      void invoke("sentences", english, card.chinese ?? "")
+        .then((r) => pairs(r?.sentences))
+        .catch(() => [] as ExamplePair[])
+        .then((list) => {
+          sentenceCache.current.set(english, list);
+          if (live) setExtras((x) => ({ ...x, generated: list, generatedLoading: false }));
+        });
+    }
+    void invoke("wordSentences", english)
+      .catch(() => null)
+      .then((r) => {
+        if (live) setExtras((x) => ({ ...x, corpus: pairs(r?.sentences), corpusSource: typeof r?.source === "string" ? r.source : "" }));
+      });
+    return () => {
+      live = false;
+    };
+  }, [cardKey, pass.flipped]);
+
+  const turn = () => setPass((p) => (p.flipped ? p : { ...p, flipped: true }));
+
+  const answer = async (category: LearnCategory) => {
+    if (!card || !pass.flipped || pass.locked || busyRef.current) return;
+    busyRef.current = true;
+    setBusy(true);
+    setPass((p) => ({ ...p, locked: true, pressed: category }));
+    await sleep(ANSWER_DELAY_MS);
+    try {
+      await invoke("advancedReview", card.id, category);
+      setPass((p) => ({ ...p, ...afterAnswer(p.cards, p.repractice, p.pos, category), flipped: false, locked: false, pressed: null }));
+    } catch (e) {
+      // Nothing was recorded: the buttons stay disabled until the learner leaves or turns the card back.
+      console.error("[learn] review failed:", e);
+    } finally {
+      busyRef.current = false;
+      setBusy(false);
+    }
+  };
+
+  const previous = () => setPass((p) => ({ ...p, pos: p.pos - 1, flipped: true, locked: false, pressed: null }));
+  const next = () => setPass((p) => ({ ...p, pos: p.pos + 1, flipped: false, locked: false, pressed: null }));
+  const toggleDirection = () => {
+    if (busyRef.current) return;
+    setDirection((d) => (d === "en" ? "zh" : "en"));
+    setPass((p) => ({ ...p, flipped: false, locked: false, pressed: null }));
+  };
+  const openDetails = () => {
+    if (!card) return;
+    tempStore.write(LEARN_BACK_KEY, JSON.stringify({ index: pass.pos, flipped: true }));
+    navigate(`/word-detail?id=${card.id}`);
+  };
+
+  useCardKeys({
+    active: !!card,
+    busy,
+    onTurn: turn,
+    onDigit: (d) => {
+      if (d >= 1 && d <= LEARN_ANSWERS.length) void answer(LEARN_ANSWERS[d - 1].category);
+    },
+  });
+
+  if (status === "loading") return <Skeleton class="h-80" />;
+  if (pass.cards.length === 0)
+    return <DoneView testId="learn-empty" lines={["所有单词已学完"]} buttons={[["去复习", "/review"], ["回首页", "/"]]} />;
+  if (view.kind === "done" || !card)
+    return <DoneView testId="learn-done" lines={["今日新词已完成", "明天继续！"]} buttons={[["回首页", "/"]]} />;
+
+  const inRepractice = view.repractice;
+  const meaning = formatMeaning(card.chinese);
+  const badge = inRepractice ? `再练 (${pass.repractice.length} 个待重练)` : (card.total_reviews ?? 0) === 0 ? "新词" : "复习";
+  const counter = inRepractice ? `${view.index + 1} / ${view.total} 重练` : `${view.index + 1} / ${view.total}`;
+  const score = bncScore(extras.dict?.bnc);
+
+  return (
+    <div class="flex flex-col gap-4">
+      <header class="flex items-center gap-2">
+        <BackButton />
+        <span
+          data-testid="learn-badge"
+          class={`badge ${inRepractice ? "bg-amber-100 text-amber-800 dark:bg-amber-500/20 dark:text-amber-300" : "bg-emerald-100 text-emerald-800 dark:bg-emerald-500/20 dark:text-emerald-300"}`}
+        >
+          {badge}
+        </span>
+        <span data-testid="learn-counter" class="ml-auto text-sm text-slate-500 tabular-nums dark:text-slate-400">
+          {counter}
+        </span>
+        <DirectionButton onToggle={toggleDirection} />
+      </header>
+      <ProgressBar value={(100 * (view.index + 1)) / view.total} tone={inRepractice ? "bg-amber-500" : "bg-emerald-500"} label="学习进度" />
+
+      <FlashCard
+        flipped={pass.flipped}
+        onTurn={turn}
+        front={
+          direction === "en" ? (
+            <>
+              <div class="text-3xl font-bold break-all" lang="en">{card.english}</div>
+              {card.phonetic ? <div class="text-slate-500 dark:text-slate-400">{card.phonetic}</div> : null}
+              <div class="mt-4 text-sm text-slate-400">点击翻牌</div>
+            </>
+          ) : (
+            <>
+              <div class={`${meaningSize(meaning)} font-semibold whitespace-pre-line`}>{meaning}</div>
+              <div class="mt-4 text-sm text-slate-400">点击翻牌</div>
+            </>
+          )
+        }
+        back={
+          direction === "en" ? (
+            <>
+              <div class="text-sm text-slate-500 dark:text-slate-400" lang="en">{card.english}</div>
+              <div data-testid="card-meaning" class={`${meaningSize(meaning)} font-semibold whitespace-pre-line`}>{meaning}</div>
+            </>
+          ) : (
+            <>
+              <div class="text-sm whitespace-pre-line text-slate-500 dark:text-slate-400">{meaning}</div>
+              <div class="text-3xl font-bold break-all" lang="en">{card.english}</div>
+            </>
+          )
+        }
+      />
+
+      <div class="flex items-center justify-between gap-2">
+        {pass.pos > 0 && !inRepractice ? (
+          <button type="button" class="btn-outline px-3" onClick={previous}>
+            <ChevronLeft size={16} />
+            上一个
+          </button>
+        ) : (
+          <span class="w-20" />
+        )}
+        <div class="flex gap-3">
+          <button type="button" class="rounded-full bg-slate-100 p-3 hover:bg-slate-200 dark:bg-slate-800 dark:hover:bg-slate-700" title="发音" aria-label="发音" onClick={() => say(card.english)}>
+            <Volume2 size={20} />
+          </button>
+          <button type="button" class="rounded-full bg-slate-100 p-3 hover:bg-slate-200 dark:bg-slate-800 dark:hover:bg-slate-700" title="详情" aria-label="详情" onClick={openDetails}>
+            <Info size={20} />
+          </button>
+        </div>
+        {pass.flipped && !inRepractice ? (
+          <button type="button" class="btn-outline px-3" onClick={next}>
+            下一个 <ChevronRight size={16} />
+          </button>
+        ) : (
+          <span class="w-20" />
+        )}
+      </div>
+
+      {pass.flipped ? (
+        <>
+          <div class="grid grid-cols-4 gap-2">
+            {LEARN_ANSWERS.map((a) => (
+              <button
+                key={a.category}
+                type="button"
+                disabled={pass.locked}
+                data-pressed={pass.pressed === a.category ? "true" : undefined}
+                onClick={() => void answer(a.category)}
+                class={`btn px-1 py-3 ${a.tone} ${pass.pressed === a.category ? "scale-95 ring-4 ring-slate-400/50 !opacity-100" : ""}`}
+              >
+                {a.label}
+              </button>
+            ))}
+          </div>
+          <div class="flex flex-col gap-3 text-sm">
+            {extras.dict ? (
+              <div class="flex flex-wrap gap-x-4 text-slate-600 dark:text-slate-300">
+                <span>词性: {extras.dict.pos ?? ""}</span>
+                {score !== null ? <span>词频 {score}/100</span> : null}
+              </div>
+            ) : null}
+            <SentencePanel card={card} extras={extras} />
+          </div>
+        </>
+      ) : null}
+    </div>
+  );
+}
+
+function SentencePanel({ card, extras }: { card: NewWord; extras: Extras }) {
+  const own = card.example_en ? [{ en: card.example_en, cn: card.example_cn ?? "" }] : [];
+  const shown = extras.generated.length ? extras.generated : own;
+  if (!extras.generatedLoading && !shown.length && !extras.corpus.length) return null;
+  return (
+    <div class="card flex flex-col gap-3">
+      {extras.generatedLoading || shown.length ? <div class="font-semibold">例句</div> : null}
+      {extras.generatedLoading ? (
+        <div class="text-slate-400">正在加载例句...</div>
+      ) : (
+        shown.map((s, i) => (
+          <div key={i}>
+            <div lang="en">
+              “<Highlighted text={s.en} word={card.english} />”
+            </div>
+            {s.cn ? <div class="text-slate-500 dark:text-slate-400">{s.cn}</div> : null}
+          </div>
+        ))
+      )}
+      {extras.corpus.length ? (
+        <>
+          <div class="font-semibold">真实语料</div>
+          {extras.corpus.map((s, i) => {
+            const source = s.source || extras.corpusSource;
+            return (
+              <div key={i}>
+                <div lang="en">“{s.en}”</div>
+                {s.cn ? <div class="text-slate-500 dark:text-slate-400">{s.cn}</div> : null}
+                {source ? <div class="text-xs text-slate-400">— {source}</div> : null}
+              </div>
+            );
+          })}
+        </>
+      ) : null}
+    </div>
+  );
+}

@@ -1,0 +1,58 @@
+// The learn screen's passes: the day's cards, then the cards the learner was unsure of.
+
+export type LearnCategory = "mastered" | "familiar" | "uncertain" | "forget";
+
+export const LEARN_ANSWERS: readonly { label: string; category: LearnCategory; tone: string }[] = [
+  { label: "已掌握", category: "mastered", tone: "bg-emerald-600 hover:bg-emerald-700 text-white" },
+  { label: "记得", category: "familiar", tone: "bg-green-500 hover:bg-green-600 text-white" },
+  { label: "犹豫", category: "uncertain", tone: "bg-yellow-400 hover:bg-yellow-500 text-slate-900" },
+  { label: "忘了", category: "forget", tone: "bg-red-500 hover:bg-red-600 text-white" },
+];
+
+export type PassView<T> =
+  | { kind: "card"; card: T; repractice: boolean; index: number; total: number }
+  | { kind: "done" };
+
+/** What the position shows: a card of the first pass, a card of the re-practice pass, or the end. */
+export function passView<T>(cards: readonly T[], repractice: readonly T[], pos: number): PassView<T> {
+  if (pos < cards.length) return { kind: "card", card: cards[pos], repractice: false, index: pos, total: cards.length };
+  const at = pos - cards.length;
+  if (at < repractice.length) return { kind: "card", card: repractice[at], repractice: true, index: at, total: repractice.length };
+  return { kind: "done" };
+}
+
+/**
+ * The re-practice list and position after the current card was answered. Unsure answers keep
+ * the word for another round, sure ones drop it; when a word leaves the list during the
+ * re-practice pass, the next one slides into the current position.
+ */
+export function afterAnswer<T extends { id: number }>(
+  cards: readonly T[],
+  repractice: readonly T[],
+  pos: number,
+  category: LearnCategory,
+): { repractice: T[]; pos: number } {
+  const view = passView(cards, repractice, pos);
+  if (view.kind !== "card") return { repractice: [...repractice], pos };
+  const id = view.card.id;
+  const listed = repractice.some((w) => w.id === id);
+  const unsure = category === "uncertain" || category === "forget";
+  const next = unsure ? (listed ? [...repractice] : [...repractice, view.card]) : repractice.filter((w) => w.id !== id);
+  const left = view.repractice && next.length < repractice.length;
+  return { repractice: next, pos: left ? pos : pos + 1 };
+}
+
+export const LEARN_BACK_KEY = "learn_back";
+
+/** The stored way back from a word's details: the card position and whether it was turned. */
+export function parseLearnBack(text: string | null): { index: number | null; flipped: boolean } | null {
+  if (!text) return null;
+  try {
+    const value = JSON.parse(text) as { index?: unknown; flipped?: unknown } | null;
+    if (!value || typeof value !== "object") return null;
+    const index = typeof value.index === "number" && value.index >= 0 && Number.isInteger(value.index) ? value.index : null;
+    return { index, flipped: value.flipped === true };
+  } catch {
+    return null;
+  }
+}

@@ -1,0 +1,191 @@
+// "/review-mms": the due queue, or the stored wrong-word queue, with four answers and the
+// scheduler's verdict after each.
+import { useEffect, useRef, useState } from "preact/hooks";
+import { Info } from "lucide-preact";
+import { invoke } from "../../lib/core";
+import { navigate } from "../../lib/router";
+import * as speech from "../../lib/speech";
+import type { Category, DueWord, SchedulerResult, WrongWordQueue } from "../../lib/types";
+import { BackButton, DoneView, ProgressBar, Skeleton } from "../../components/ui";
+import { DirectionButton, FlashCard, useCardKeys, type Direction } from "../../components/cards";
+import { badgePhase, nextTimeLine, PHASES } from "../review/lib";
+import { ReviewBack, ReviewFront, SpeakButton } from "../review/parts";
+
+const VERDICT_MS = 600;
+
+const ANSWERS: readonly { category: Category; label: string; desc: string; tone: string }[] = [
+  { category: "well_familiar", label: "记得很好", desc: "秒答，非常轻松", tone: "bg-emerald-600 hover:bg-emerald-700 text-white" },
+  { category: "familiar", label: "记得", desc: "稍微犹豫后答对", tone: "bg-green-500 hover:bg-green-600 text-white" },
+  { category: "uncertain", label: "不确定", desc: "努力回想后答对", tone: "bg-yellow-400 hover:bg-yellow-500 text-slate-900" },
+  { category: "forget", label: "忘记了", desc: "完全没想起来", tone: "bg-red-500 hover:bg-red-600 text-white" },
+];
+
+function sleep(ms: number): Promise<void> {
+  return new Promise((resolve) => setTimeout(resolve, ms));
+}
+
+async function loadEntries(): Promise<{ entries: DueWord[]; queue: WrongWordQueue | null }> {
+  const stored = await invoke("getReviewQueue").catch(() => null);
+  const words = stored && Array.isArray(stored.words) ? stored.words : [];
+  if (stored?.queue && words.length) return { entries: words, queue: stored.queue };
+  if (stored?.queue) await invoke("clearReviewQueue").catch(() => null);
+  const due = await invoke("due").catch(() => [] as DueWord[]);
+  return { entries: Array.isArray(due) ? due : [], queue: null };
+}
+
+function PhaseBadge({ phase }: { phase: keyof typeof PHASES }) {
+  return (
+    <span data-testid="phase-badge" class={`badge ${PHASES[phase].tone}`}>
+      {PHASES[phase].label}
+    </span>
+  );
+}
+
+export function ReviewMms() {
+  const [entries, setEntries] = useState<DueWord[] | null>(null);
+  const [queue, setQueue] = useState<WrongWordQueue | null>(null);
+  const [pos, setPos] = useState(0);
+  const [flipped, setFlipped] = useState(false);
+  const [direction, setDirection] = useState<Direction>("en");
+  const [autoPlay, setAutoPlay] = useState(false);
+  const [busy, setBusy] = useState(false);
+  const [result, setResult] = useState<SchedulerResult | null>(null);
+  const busyRef = useRef(false);
+  const spoken = useRef(new Set<number>());
+
+  useEffect(() => {
+    let live = true;
+    void loadEntries().then((loaded) => {
+      if (!live) return;
+      setQueue(loaded.queue);
+      setEntries(loaded.entries);
+    });
+    invoke("getSettings").then(
+      (s) => live && setAutoPlay(s.auto_play_tts === true),
+      () => {},
+    );
+    return () => {
+      live = false;
+      speech.cancel();
+    };
+  }, []);
+
+  const entry = entries && pos < entries.length ? entries[pos] : null;
+  const finished = !!entries && entries.length > 0 && pos >= entries.length;
+  const say = (text: string) => speech.speak(text, { lang: "en-US", rate: 0.9 });
+
+  useEffect(() => {
+    if (!entry || !autoPlay || spoken.current.has(entry.id)) return;
+    spoken.current.add(entry.id);
+    say(entry.english);
+  }, [entry?.id, pos, autoPlay]);
+
+  useEffect(() => {
+    if (finished && queue) void invoke("clearReviewQueue").catch(() => null);
+  }, [finished]);
+
+  const answer = async (category: Category) => {
+    if (!entry || !flipped || busyRef.current) return;
+    busyRef.current = true;
+    setBusy(true);
+    try {
+      const verdict = await invoke("mmsReview", entry.id, category);
+      setResult(verdict ?? {});
+      await sleep(VERDICT_MS);
+      setFlipped(false);
+      setResult(null);
+      setPos((p) => p + 1);
+    } catch (e) {
+      console.error("[review-mms] answer failed:", e);
+    } finally {
+      busyRef.current = false;
+      setBusy(false);
+    }
+  };
+
+  useCardKeys({
+    active: !!entry,
+    busy,
+    onTurn: () => setFlipped(true),
+    onDigit: (d) => {
+      if (d >= 1 && d <= ANSWERS.length) void answer(ANSWERS[d - 1].category);
+    },
+  });
+
+  if (!entries) return <Skeleton class="h-80" />;
+  if (!entry)
+    return (
+      <DoneView
+        testId="review-mms-finished"
+        lines={["复习完成", finished && queue ? "这组专项错题已经复习完。" : "今天的到期复习已完成。"]}
+        buttons={[
+          ["学习新词", "/learn"],
+          ["回首页", "/"],
+        ]}
+      />
+    );
+
+  const total = entries.length;
+  const phase = badgePhase(result, entry);
+  const nextLine = result ? nextTimeLine(result) : "";
+  return (
+    <div class="flex flex-col gap-4">
+      <header class="flex items-center gap-2">
+        <BackButton />
+        {queue ? (
+          <span data-testid="queue-badge" class="badge max-w-[40%] truncate bg-red-100 text-red-700 dark:bg-red-500/20 dark:text-red-300">
+            {queue.title}
+          </span>
+        ) : null}
+        <PhaseBadge phase={phase} />
+        <span data-testid="review-counter" class="ml-auto text-sm text-slate-500 tabular-nums dark:text-slate-400">
+          {pos + 1} / {total}
+        </span>
+        <DirectionButton
+          onToggle={() => {
+            if (busyRef.current) return;
+            setDirection((d) => (d === "en" ? "zh" : "en"));
+            setFlipped(false);
+          }}
+        />
+      </header>
+      <ProgressBar value={(100 * pos) / total} label="复习进度" />
+      <FlashCard
+        flipped={flipped}
+        onTurn={() => setFlipped(true)}
+        front={<ReviewFront entry={entry} direction={direction} phonetic={false} />}
+        back={<ReviewBack entry={entry} direction={direction} />}
+      />
+      <div class="flex justify-center gap-3">
+        <SpeakButton onClick={() => say(entry.english)} />
+        <button type="button" class="btn-outline rounded-full" onClick={() => navigate(`/word-detail?id=${entry.id}`)}>
+          <Info size={16} />
+          详情
+        </button>
+      </div>
+      {flipped && result ? (
+        <div class="card flex flex-col items-center gap-2 text-center" data-testid="verdict">
+          <div class="flex items-center gap-2">
+            <PhaseBadge phase={phase} />
+            <span class="text-lg font-semibold tabular-nums">{result.memory_durability ?? 0}%</span>
+            <span class="text-sm text-slate-500 dark:text-slate-400">持久度</span>
+          </div>
+          {nextLine ? <div class="text-sm">{nextLine}</div> : null}
+          {result.is_leech ? <div class="text-sm text-red-600 dark:text-red-400">这个词多次遗忘，已被标记为顽固词</div> : null}
+        </div>
+      ) : flipped ? (
+        <div class="flex flex-col gap-2">
+          <div class="text-center text-sm text-slate-500 dark:text-slate-400">还记得这个词吗？</div>
+          <div class="grid grid-cols-2 gap-2">
+            {ANSWERS.map((a) => (
+              <button key={a.category} type="button" disabled={busy} class={`btn flex-col gap-0 py-3 ${a.tone}`} onClick={() => void answer(a.category)}>
+                <span class="text-base">{a.label}</span>
+                <span class="text-xs opacity-80">{a.desc}</span>
+              </button>
+            ))}
+          </div>
+        </div>
+      ) : null}
+    </div>
+  );
+}

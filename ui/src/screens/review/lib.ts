@@ -1,0 +1,50 @@
+// Texts of the review screens that depend on the scheduler's numbers.
+import type { DueWord, SchedulerResult } from "../../lib/types";
+
+export const GRADES: readonly { grade: number; label: string; look: "outline" | "secondary" | "primary" }[] = [
+  { grade: 0, label: "完全忘了", look: "outline" },
+  { grade: 1, label: "很模糊", look: "outline" },
+  { grade: 2, label: "有点印象", look: "secondary" },
+  { grade: 3, label: "想起来了", look: "secondary" },
+  { grade: 4, label: "比较熟", look: "primary" },
+  { grade: 5, label: "脱口而出", look: "primary" },
+];
+
+function present(n: number | null | undefined): n is number {
+  return typeof n === "number" && Number.isFinite(n);
+}
+
+/** "间隔 {days}天 · EF {ease}": a new entry has no interval (shown empty) and no ease (0.0). */
+export function intervalLine(entry: DueWord): string {
+  const days = present(entry.interval_days) ? String(entry.interval_days) : "";
+  const ease = present(entry.ease_factor) ? entry.ease_factor : 0;
+  return `间隔 ${days}天 · EF ${ease.toFixed(1)}`;
+}
+
+export type Phase = "new" | "learning" | "review" | "mastered" | "suspended";
+
+export const PHASES: Record<Phase, { label: string; tone: string }> = {
+  new: { label: "新词", tone: "bg-blue-100 text-blue-800 dark:bg-blue-500/20 dark:text-blue-300" },
+  learning: { label: "学习中", tone: "bg-amber-100 text-amber-800 dark:bg-amber-500/20 dark:text-amber-300" },
+  review: { label: "复习中", tone: "bg-emerald-100 text-emerald-800 dark:bg-emerald-500/20 dark:text-emerald-300" },
+  mastered: { label: "已掌握", tone: "bg-purple-100 text-purple-800 dark:bg-purple-500/20 dark:text-purple-300" },
+  suspended: { label: "已暂停", tone: "bg-slate-200 text-slate-700 dark:bg-slate-700 dark:text-slate-300" },
+};
+
+/** The phase to badge: the result on show, else the entry's; unknown phases show as new. */
+export function badgePhase(result: SchedulerResult | null, entry: DueWord | null): Phase {
+  const phase = result?.phase || entry?.phase || "new";
+  return phase in PHASES ? (phase as Phase) : "new";
+}
+
+/** When the word comes back, as the result panel says it; empty when the result says nothing. */
+export function nextTimeLine(result: SchedulerResult): string {
+  const minutes = result.interval_minutes ?? 0;
+  const days = result.interval_days ?? 0;
+  if (result.phase === "learning" && minutes > 0) {
+    const span = minutes >= 60 ? `${Number((minutes / 60).toFixed(1))} 小时` : `${minutes} 分钟`;
+    return `将在 ${span} 后再次出现`;
+  }
+  if (result.phase === "review" && days > 0) return `下次复习：${days} 天后`;
+  return "";
+}
