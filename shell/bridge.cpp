@@ -1,8 +1,11 @@
 #include "shell/bridge.h"
 
 #include "core/store/error.h"
+#include "shell/speech.h"
 #include "shell/updater.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
 
 namespace shell {
@@ -100,7 +103,8 @@ Response Bridge::update_install(std::string_view body) {
     });
 }
 
-Response Bridge::handle(std::string_view method, std::string_view path, const std::string& body) {
+Response Bridge::handle(std::string_view method, std::string_view path, const std::string& body,
+                        std::string_view query) {
     constexpr std::string_view kv_prefix = "/api/kv/";
     if (path.rfind(kv_prefix, 0) == 0 && path.size() > kv_prefix.size()) {
         std::string key = percent_decode(path.substr(kv_prefix.size()));
@@ -111,6 +115,10 @@ Response Bridge::handle(std::string_view method, std::string_view path, const st
         return invoke(body);
     } else if (method == "GET" && path == "/api/version") {
         return version();
+    } else if (method == "GET" && path == "/api/tts") {
+        return tts(query);
+    } else if (method == "GET" && path == "/api/voices") {
+        return voices();
     } else if (method == "POST" && path == "/api/update/check") {
         return update_check();
     } else if (method == "POST" && path == "/api/update/install") {
@@ -119,6 +127,46 @@ Response Bridge::handle(std::string_view method, std::string_view path, const st
         return asset(path);
     }
     return {404, "application/json", error_body("no such request")};
+}
+
+Response Bridge::tts(std::string_view query) {
+    SpeechRequest request;
+    for (const auto& [name, value] : parse_query(query)) {
+        if (name == "text") request.text = value;
+        else if (name == "lang") request.lang = value;
+        else if (name == "voice") request.voice = value;
+        else if (name == "rate") request.rate = std::atof(value.c_str());
+    }
+    if (request.text.empty()) return {400, "application/json", error_body("nothing to say")};
+    if (request.text.size() > 4000) return {413, "application/json", error_body("text too long")};
+    auto wav = synthesize_wav(request);
+    if (!wav) return {503, "application/json", error_body("speech is not available")};
+    return {200, "audio/wav", std::move(*wav)};
+}
+
+Response Bridge::voices() {
+    nlohmann::json list = speech_voices();
+    if (list.empty()) return {503, "application/json", error_body("speech is not available")};
+    return {200, "application/json", list.dump()};
+}
+
+std::vector<std::pair<std::string, std::string>> parse_query(std::string_view query) {
+    std::vector<std::pair<std::string, std::string>> out;
+    auto decode = [](std::string_view part) {
+        std::string plus(part);
+        std::replace(plus.begin(), plus.end(), '+', ' ');
+        return percent_decode(plus);
+    };
+    while (!query.empty()) {
+        size_t amp = query.find('&');
+        std::string_view item = query.substr(0, amp);
+        size_t eq = item.find('=');
+        if (!item.empty())
+            out.emplace_back(decode(item.substr(0, eq)), eq == std::string_view::npos ? "" : decode(item.substr(eq + 1)));
+        if (amp == std::string_view::npos) break;
+        query.remove_prefix(amp + 1);
+    }
+    return out;
 }
 
 Response Bridge::asset(std::string_view path) {

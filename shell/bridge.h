@@ -7,6 +7,8 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace shell {
 
@@ -36,11 +38,15 @@ public:
     Response update_check();
     // POST /api/update/install {"handle": H} -> {"ok": true, "result": {version, restart}}
     Response update_install(std::string_view body);
+    // GET /api/tts?text=&lang=&rate=&voice= -> audio/wav; GET /api/voices -> [{name, lang}]
+    Response tts(std::string_view query);
+    Response voices();
     // Any other GET: the asset table by the resolution rule.
     Response asset(std::string_view path);
 
-    // One request by method and path (no query), for hosts without a router of their own.
-    Response handle(std::string_view method, std::string_view path, const std::string& body);
+    // One request by method, path and query string, for hosts without a router of their own.
+    Response handle(std::string_view method, std::string_view path, const std::string& body,
+                    std::string_view query = {});
 
 private:
     core::Core& core_;
@@ -48,6 +54,9 @@ private:
     const AssetTable* table_;
     Updater* updater_;
 };
+
+// Name/value pairs of a URL query string, percent-decoded ("+" is a blank).
+std::vector<std::pair<std::string, std::string>> parse_query(std::string_view query);
 
 // Bodies of the {ok:false} answers and of 4xx errors.
 std::string error_body(const std::string& message);

@@ -9,6 +9,7 @@
 #include <csignal>
 #include <memory>
 #include <optional>
+#include <cstring>
 #include <string>
 
 namespace shell {
@@ -51,6 +52,7 @@ struct Job {
     GRef<WebKitURISchemeRequest> request;
     std::string method;
     std::string path;
+    std::string query;
     std::string body;
     Response response;
 };
@@ -82,7 +84,7 @@ void finish(Job& job) {
 void answer_on_worker(GTask* task, gpointer, gpointer task_data, GCancellable*) {
     auto* job = static_cast<Job*>(task_data);
     try {
-        job->response = job->session->bridge.handle(job->method, job->path, job->body);
+        job->response = job->session->bridge.handle(job->method, job->path, job->body, job->query);
     } catch (const std::exception& e) {
         job->response = {500, "application/json", error_body(e.what())};
     }
@@ -114,6 +116,10 @@ void on_scheme_request(WebKitURISchemeRequest* request, gpointer user) {
     const char* path = webkit_uri_scheme_request_get_path(request);
     job->method = method ? method : "GET";
     job->path = path && *path ? path : "/";
+    if (const char* uri = webkit_uri_scheme_request_get_uri(request)) {
+        const char* mark = std::strchr(uri, '?');
+        if (mark) job->query = std::string(mark + 1).substr(0, std::string(mark + 1).find('#'));
+    }
     if (GRef<GInputStream> body{webkit_uri_scheme_request_get_http_body(request)}) {
         if (!read_body(body.get(), job->body)) {
             job->response = {413, "application/json", error_body("request body too large")};

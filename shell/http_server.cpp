@@ -99,6 +99,14 @@ HttpServer::HttpServer(Bridge& bridge, ServeOptions options)
     svr.Post("/api/update/install", [this](const httplib::Request& req, httplib::Response& res) {
         answer(res, bridge_.update_install(req.body));
     });
+    svr.Get("/api/tts", [this](const httplib::Request& req, httplib::Response& res) {
+        std::string query;
+        for (const auto& [name, value] : req.params)
+            query += (query.empty() ? "" : "&") + httplib::detail::encode_query_param(name) + "=" +
+                     httplib::detail::encode_query_param(value);
+        answer(res, bridge_.tts(query));
+    });
+    svr.Get("/api/voices", [this](const httplib::Request&, httplib::Response& res) { answer(res, bridge_.voices()); });
     svr.Get(R"(/api/.*)", [](const httplib::Request&, httplib::Response& res) {
         answer(res, {404, "application/json", error_body("no such request")});
     });

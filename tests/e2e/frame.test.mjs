@@ -93,7 +93,13 @@ describe("frame", () => {
       if (offered) {
         await p.getByRole("button", { name: "关闭安装提示" }).click();
         await card.waitFor({ state: "detached" });
-        assert.equal(await server.kvGet("pwa_install_dismissed"), "true");
+        // The card goes at once; its write to the store may land a moment later.
+        let dismissed = null;
+        for (let i = 0; i < 50 && dismissed !== "true"; i++) {
+          dismissed = await server.kvGet("pwa_install_dismissed");
+          if (dismissed !== "true") await p.waitForTimeout(100);
+        }
+        assert.equal(dismissed, "true");
         await p.reload();
         await p.locator("nav").waitFor();
         await p.waitForTimeout(1000);
