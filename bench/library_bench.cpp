@@ -56,15 +56,15 @@ std::unique_ptr<BenchCore> large_library() {
     auto& s = b->core->store();
     const char* levels[] = {"cet4", "cet6", "gre", "toefl", "coca_freq"};
     core::Store::Transaction tx(s);
-    for (int i = 0; i < 50000; ++i) {
+    for (std::int64_t i = 0; i < 50000; ++i) {
         std::int64_t id = core::registerWord(
             s, "INSERT INTO words (english, chinese, phonetic, part_of_speech, level, frequency_rank) VALUES (?,?,?,?,?,?)",
             {"word" + std::to_string((i * 7919) % 50000), std::string("n. 单词, 词语\nv. 说"), std::string("wɜːd"),
-             std::string("n:50/v:50"), std::string(levels[i % 5]), static_cast<std::int64_t>((i * 104729) % 60000)},
+             std::string("n:50/v:50"), std::string(levels[i % 5]), (i * 104729) % 60000},
             "fsrs");
         if (i % 5 == 0)
             s.run("UPDATE reviews SET total_reviews = 3, interval_days = ?, is_learned = ? WHERE word_id = ?",
-                  {static_cast<std::int64_t>(i % 30), static_cast<std::int64_t>(i % 15 == 0), id});
+                  {i % 30, std::int64_t{i % 15 == 0}, id});
     }
     tx.commit();
     s.flush();

@@ -1,5 +1,6 @@
 #include "core/library/dictionaries.h"
 
+#include "core/store/core.h"
 #include "core/store/row.h"
 
 #include <SQLiteCpp/Database.h>
@@ -8,6 +9,7 @@
 
 #include <cctype>
 #include <cstring>
+#include <mutex>
 
 namespace core {
 
@@ -173,6 +175,27 @@ json Dictionaries::getExamplesStatus(const std::string& word) {
     out["available"] = count > 0;
     out["count"] = count;
     return out;
+}
+
+namespace {
+
+// Dictionaries by core. A core replaces its entry when it is made, so an entry left by a core
+// that has ended is never handed to another.
+std::mutex dictionaries_mutex;
+std::map<const Core*, std::shared_ptr<Dictionaries>> dictionaries_by_core;
+
+}  // namespace
+
+void attach_dictionaries(Core& core) {
+    std::lock_guard lock(dictionaries_mutex);
+    dictionaries_by_core[&core] = std::make_shared<Dictionaries>(core.assets());
+}
+
+Dictionaries& dictionaries(Core& core) {
+    std::lock_guard lock(dictionaries_mutex);
+    auto& entry = dictionaries_by_core[&core];
+    if (!entry) entry = std::make_shared<Dictionaries>(core.assets());
+    return *entry;
 }
 
 json lookupWord(Store& store, const std::string& word) {

@@ -51,6 +51,14 @@ private:
     std::map<std::string, std::unique_ptr<SQLite::Database>> open_;
 };
 
+class Core;
+
+// The dictionaries of a core, opened on first use and kept for the core's life. Other modules
+// reach the lookups through it (the health check, word enrichment).
+Dictionaries& dictionaries(Core& core);
+// Gives a new core fresh dictionaries over its built-in files; called when the core is made.
+void attach_dictionaries(Core& core);
+
 // LookupResult of a word in the learner's library.
 json lookupWord(Store& store, const std::string& word);
 

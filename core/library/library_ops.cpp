@@ -1,5 +1,5 @@
 // Operations of the word library: decoding the Operation table's arguments and calling the
-// library's functions. The dictionary databases opened here stay open for the core's life.
+// library's functions.
 
 #include "core/library/dictionaries.h"
 #include "core/library/word_lists.h"
@@ -7,18 +7,9 @@
 #include "core/store/args.h"
 #include "core/store/core.h"
 
-#include <memory>
-
 namespace core {
 
 void register_library_operations(OpRegistry& r) {
-    // One set of open dictionaries per core: the registry belongs to exactly one.
-    auto dictionaries = std::make_shared<std::unique_ptr<Dictionaries>>();
-    auto dicts = [dictionaries](Core& c) -> Dictionaries& {
-        if (!*dictionaries) *dictionaries = std::make_unique<Dictionaries>(c.assets());
-        return **dictionaries;
-    };
-
     r.add("getWords", [](Core& c, const json& a) {
         return getWords(c.store(), arg_text(a, 0), arg_text(a, 1), arg_int(a, 2, 1), arg_text(a, 3, "default"),
                         arg_int(a, 4, 50));
@@ -31,9 +22,9 @@ void register_library_operations(OpRegistry& r) {
     r.add("bulkDelete", [](Core& c, const json& a) { return bulkDelete(c.store(), arg_json(a, 0, json::array())); });
     r.add("deleteLevel", [](Core& c, const json& a) { return deleteLevel(c.store(), arg_text(a, 0)); });
     r.add("importText", [](Core& c, const json& a) { return importText(c.store(), arg_text(a, 0)); });
-    r.add("wordFamily", [dicts](Core& c, const json& a) {
+    r.add("wordFamily", [](Core& c, const json& a) {
         return wordFamily(c.store(), arg_int(a, 0, 0),
-                          [&](const std::string& word) { return dicts(c).lookupGptWord(word); });
+                          [&](const std::string& word) { return dictionaries(c).lookupGptWord(word); });
     });
     r.add("wordDetail", [](Core& c, const json& a) { return wordDetail(c.store(), arg_int(a, 0, 0)); });
 
@@ -46,13 +37,16 @@ void register_library_operations(OpRegistry& r) {
     });
 
     r.add("lookupWord", [](Core& c, const json& a) { return lookupWord(c.store(), arg_text(a, 0)); });
-    r.add("ecdictLookup", [dicts](Core& c, const json& a) { return dicts(c).ecdictLookup(arg_text(a, 0)); }, false);
-    r.add("lookupGptWord", [dicts](Core& c, const json& a) { return dicts(c).lookupGptWord(arg_text(a, 0)); },
+    r.add("ecdictLookup", [](Core& c, const json& a) { return dictionaries(c).ecdictLookup(arg_text(a, 0)); }, false);
+    r.add("lookupGptWord", [](Core& c, const json& a) { return dictionaries(c).lookupGptWord(arg_text(a, 0)); },
           false);
-    r.add("lookupExamples", [dicts](Core& c, const json& a) { return dicts(c).lookupExamples(arg_text(a, 0)); },
+    r.add("lookupExamples", [](Core& c, const json& a) { return dictionaries(c).lookupExamples(arg_text(a, 0)); },
           false);
 }
 
-void install_library_hooks(Core& core) { core.add_ready_hook([](Core& c) { autoImportBuiltin(c); }); }
+void install_library_hooks(Core& core) {
+    attach_dictionaries(core);
+    core.add_ready_hook([](Core& c) { autoImportBuiltin(c); });
+}
 
 }  // namespace core

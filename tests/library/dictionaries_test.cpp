@@ -1,4 +1,5 @@
 #include "core/library/dictionaries.h"
+#include "core/store/core.h"
 #include "library_support.h"
 #include "shell/assets.h"
 
@@ -77,9 +78,10 @@ TEST(Dictionaries, unavailable_files_give_empty_answers_and_are_tried_again) {
     EXPECT_EQ(f.call("lookupExamples", json::array({"APPLE"})).dump(),
               R"([{"en":"An apple a day.","cn":"一天一苹果。"},{"en":"Apples are red.","cn":""}])");
 
-    // Once open, a database stays open for the run.
+    // Once open, a database stays open for the run, for the operations and other modules alike.
     f.assets.files.erase("/ecdict.db");
     EXPECT_FALSE(f.call("ecdictLookup", json::array({"apple"})).is_null());
+    EXPECT_EQ(core::dictionaries(*f.f.core).ecdictLookup("apple")["frq"], 2695);
 }
 
 TEST(Dictionaries, notes_examples_and_their_counts) {
