@@ -41,11 +41,22 @@ export function visibleItems(hidden: readonly string[]): NavItem[] {
   return NAV_ITEMS.filter((item) => item.path === "/settings" || !hidden.includes(item.path));
 }
 
+// Writes land one after another, in the order they were made; until the newest has landed,
+// readers get it from memory, so quick successive changes never read back an older list.
+let writes: Promise<void> = Promise.resolve();
+let newest: string[] | null = null;
+
 export async function readHidden(): Promise<string[]> {
+  if (newest) return newest;
   return parseHidden(await kv.read(NAV_HIDDEN_KEY));
 }
 
-export async function writeHidden(hidden: string[]): Promise<void> {
-  await kv.write(NAV_HIDDEN_KEY, JSON.stringify(hidden));
-  window.dispatchEvent(new Event(NAV_CHANGE_EVENT));
+export function writeHidden(hidden: string[]): Promise<void> {
+  newest = hidden;
+  const done = writes.then(() => kv.write(NAV_HIDDEN_KEY, JSON.stringify(hidden)));
+  writes = done.catch(() => {});
+  return done.finally(() => {
+    if (newest === hidden) newest = null;
+    window.dispatchEvent(new Event(NAV_CHANGE_EVENT));
+  });
 }
