@@ -37,8 +37,8 @@ describe("speech without any engine", () => {
   it("plays queued utterances one after another", async () => {
     const order: string[] = [];
     for (const letter of ["a", "b", "c"]) speak(letter, { lang: "en-US", rate: 1, queue: true, onEnd: () => order.push(letter) });
-    await flush();
-    expect(order).toEqual(["a", "b", "c"]);
+    // Each utterance ends on a later turn of the event loop; give the queue time on a busy machine.
+    await vi.waitFor(() => expect(order).toEqual(["a", "b", "c"]), { timeout: 2000, interval: 5 });
   });
 });
 
