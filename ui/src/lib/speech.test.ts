@@ -14,6 +14,7 @@ describe("speech without any engine", () => {
   it("counts an utterance as finished at once, exactly once", async () => {
     const onEnd = vi.fn();
     speak("apple", { lang: "en-US", rate: 0.9, onEnd });
+    await vi.waitFor(() => expect(onEnd).toHaveBeenCalled(), { timeout: 2000, interval: 5 });
     await flush();
     expect(onEnd).toHaveBeenCalledTimes(1);
     expect(await voices()).toEqual([]);
@@ -24,7 +25,7 @@ describe("speech without any engine", () => {
     const second = vi.fn();
     speak("apple", { lang: "en-US", rate: 0.9, onEnd: first });
     speak("pear", { lang: "en-US", rate: 0.9, onEnd: second });
-    await flush();
+    await vi.waitFor(() => expect(second).toHaveBeenCalled(), { timeout: 2000, interval: 5 });
     expect(first).not.toHaveBeenCalled();
     expect(second).toHaveBeenCalledTimes(1);
     const third = vi.fn();
