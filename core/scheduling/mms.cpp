@@ -210,28 +210,19 @@ MmsState mms_state_plain(const json& row) {
 }
 
 MmsState mms_state_with_fallbacks(const json& row) {
-    MmsState s;
     if (row.is_null()) {
-        s.fm = 0;
-        return s;
+        MmsState fresh;
+        fresh.fm = 0;
+        return fresh;
     }
-    auto or_else = [&](const char* column, double fallback) {
-        double v = row_num(row, column, 0);
-        return v == 0 ? fallback : v;
-    };
-    s.fm = or_else("fm", or_else("ease_factor", 2.5));
-    std::string phase = row_text(row, "phase", "");
-    s.phase = phase.empty() ? "new" : phase;
-    s.learning_step = row_int(row, "learning_step", 0);
-    s.factor = or_else("factor", 1);
-    s.difficulty = or_else("difficulty", 5);
-    s.interval_days = row_int(row, "interval_days", 0);
+    // The stored state, with a stored 0 (or nothing) replaced by each column's fallback.
+    MmsState s = mms_state_plain(row);
+    auto or_else = [](double v, double fallback) { return v == 0 ? fallback : v; };
+    s.fm = or_else(s.fm, or_else(row_num(row, "ease_factor", 0), 2.5));
+    if (s.phase.empty()) s.phase = "new";
+    s.factor = or_else(s.factor, 1);
+    s.difficulty = or_else(s.difficulty, 5);
     s.interval_minutes = row_int(row, "interval_minutes", 0);
-    s.lapses = row_int(row, "lapses", 0);
-    s.leech_count = row_int(row, "leech_count", 0);
-    s.total_reviews = row_int(row, "total_reviews", 0);
-    s.is_suspended = s.is_blocked = row_int(row, "is_blocked", 0) == 1;
-    s.is_finished = row_int(row, "is_learned", 0) == 1;
     return s;
 }
 
