@@ -58,7 +58,9 @@ std::unique_ptr<BenchCore> large_library() {
     core::Store::Transaction tx(s);
     for (std::int64_t i = 0; i < 50000; ++i) {
         std::int64_t id = core::registerWord(
-            s, "INSERT INTO words (english, chinese, phonetic, part_of_speech, level, frequency_rank) VALUES (?,?,?,?,?,?)",
+            s,
+            "INSERT INTO words (english, chinese, phonetic, part_of_speech, level, frequency_rank) VALUES "
+            "(?,?,?,?,?,?)",
             {"word" + std::to_string((i * 7919) % 50000), std::string("n. 单词, 词语\nv. 说"), std::string("wɜːd"),
              std::string("n:50/v:50"), std::string(levels[i % 5]), (i * 104729) % 60000},
             "fsrs");

@@ -27,19 +27,22 @@ struct Library {
                        {"word" + std::to_string(i), std::string(i % 3 ? "cet4" : "gre")});
             const std::int64_t id = store->last_insert_id();
             if (i < 20000)
-                store->run("INSERT INTO reviews (word_id, algorithm, total_reviews, next_review, phase, is_learned) "
-                           "VALUES (?, 'fsrs', 3, ?, 'review', ?)",
-                           {id, core::add_days(today, i % 30 - 15), std::int64_t(i % 4 == 0)});
+                store->run(
+                    "INSERT INTO reviews (word_id, algorithm, total_reviews, next_review, phase, is_learned) "
+                    "VALUES (?, 'fsrs', 3, ?, 'review', ?)",
+                    {id, core::add_days(today, i % 30 - 15), std::int64_t(i % 4 == 0)});
             else
                 store->run("INSERT INTO reviews (word_id, algorithm) VALUES (?, 'fsrs')", {id});
         }
         for (int k = 0; k < 365; ++k)
-            store->run("INSERT INTO daily_stats (date, reviewed, new_words, correct, incorrect) VALUES (?, 40, 10, 30, 10)",
-                       {core::add_days(today, -k)});
+            store->run(
+                "INSERT INTO daily_stats (date, reviewed, new_words, correct, incorrect) VALUES (?, 40, 10, 30, 10)",
+                {core::add_days(today, -k)});
         for (int e = 0; e < 500; ++e)
-            store->run("INSERT INTO spelling_errors (word_id, user_input, correct_word, error_type) VALUES (?, 'x', "
-                       "'y', 'quiz')",
-                       {std::int64_t(e % 150 + 1)});
+            store->run(
+                "INSERT INTO spelling_errors (word_id, user_input, correct_word, error_type) VALUES (?, 'x', "
+                "'y', 'quiz')",
+                {std::int64_t(e % 150 + 1)});
         tx.commit();
         core::setSetting(*store, "study_level", "cet4");
     }

@@ -19,9 +19,10 @@ void fill(core::Store& store, int words, int reviewed) {
                   {"word" + std::to_string(i), std::string(i % 2 ? "cet4" : "cet6"), static_cast<std::int64_t>(i)});
         std::int64_t id = store.last_insert_id();
         if (i < reviewed)
-            store.run("INSERT INTO reviews (word_id, algorithm, total_reviews, next_review, phase, factor) VALUES "
-                      "(?, 'fsrs', 3, ?, 'review', 4.5)",
-                      {id, std::string(i % 3 ? "2026-03-20" : "2026-02-20")});
+            store.run(
+                "INSERT INTO reviews (word_id, algorithm, total_reviews, next_review, phase, factor) VALUES "
+                "(?, 'fsrs', 3, ?, 'review', 4.5)",
+                {id, std::string(i % 3 ? "2026-03-20" : "2026-02-20")});
         else
             store.run("INSERT INTO reviews (word_id, algorithm) VALUES (?, 'fsrs')", {id});
     }

@@ -19,7 +19,8 @@ std::unique_ptr<core::Store> library(core::KvStore& kv, int words) {
     core::Store::Transaction tx(*store);
     for (int i = 0; i < words; ++i) {
         store->run(
-            "INSERT INTO words (english, chinese, phonetic, part_of_speech, level, frequency_rank) VALUES (?, ?, ?, ?, ?, ?)",
+            "INSERT INTO words (english, chinese, phonetic, part_of_speech, level, frequency_rank) VALUES (?, ?, ?, ?, "
+            "?, ?)",
             {"word" + std::to_string(i), std::string("n. 词语；单词的意思，第") + std::to_string(i) + "个",
              std::string("/wɜːd/"), std::string("n:80/v:20"), std::string(i % 3 ? "cet4" : "gre"),
              static_cast<std::int64_t>(i)});

@@ -7,6 +7,9 @@ set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 export TZ="${TZ:-UTC}"
 
+# Code that is not formatted fails the run (scripts/format.sh formats it).
+"$ROOT/scripts/format.sh" --check
+
 build_dir build
 (cd "$ROOT/build" && ctest --output-on-failure -j"$(nproc)")
 

@@ -132,10 +132,14 @@ Response Bridge::handle(std::string_view method, std::string_view path, const st
 Response Bridge::tts(std::string_view query) {
     SpeechRequest request;
     for (const auto& [name, value] : parse_query(query)) {
-        if (name == "text") request.text = value;
-        else if (name == "lang") request.lang = value;
-        else if (name == "voice") request.voice = value;
-        else if (name == "rate") request.rate = std::atof(value.c_str());
+        if (name == "text")
+            request.text = value;
+        else if (name == "lang")
+            request.lang = value;
+        else if (name == "voice")
+            request.voice = value;
+        else if (name == "rate")
+            request.rate = std::atof(value.c_str());
     }
     if (request.text.empty()) return {400, "application/json", error_body("nothing to say")};
     if (request.text.size() > 4000) return {413, "application/json", error_body("text too long")};
@@ -162,7 +166,8 @@ std::vector<std::pair<std::string, std::string>> parse_query(std::string_view qu
         std::string_view item = query.substr(0, amp);
         size_t eq = item.find('=');
         if (!item.empty())
-            out.emplace_back(decode(item.substr(0, eq)), eq == std::string_view::npos ? "" : decode(item.substr(eq + 1)));
+            out.emplace_back(decode(item.substr(0, eq)),
+                             eq == std::string_view::npos ? "" : decode(item.substr(eq + 1)));
         if (amp == std::string_view::npos) break;
         query.remove_prefix(amp + 1);
     }

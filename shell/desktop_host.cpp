@@ -7,9 +7,9 @@
 #include <webkit2/webkit2.h>
 
 #include <csignal>
+#include <cstring>
 #include <memory>
 #include <optional>
-#include <cstring>
 #include <string>
 
 namespace shell {
@@ -19,7 +19,7 @@ namespace {
 constexpr const char* kScheme = "lexiwell";
 constexpr const char* kOrigin = "lexiwell://app";
 constexpr size_t kMaxBody = 256u * 1024 * 1024;  // as in browser mode: backups included
-constexpr int kMaxReloads = 3;                     // after a crash of the page's process
+constexpr int kMaxReloads = 3;                   // after a crash of the page's process
 
 struct GObjectUnref {
     void operator()(gpointer p) const {
@@ -212,9 +212,9 @@ HostResult DesktopHost::run(Bridge& bridge, const std::filesystem::path& data_di
 
     Session session(bridge);
     const std::filesystem::path storage = data_dir / "webview";
-    GRef<WebKitWebsiteDataManager> data(webkit_website_data_manager_new(
-        "base-data-directory", (storage / "data").c_str(), "base-cache-directory", (storage / "cache").c_str(),
-        nullptr));
+    GRef<WebKitWebsiteDataManager> data(
+        webkit_website_data_manager_new("base-data-directory", (storage / "data").c_str(), "base-cache-directory",
+                                        (storage / "cache").c_str(), nullptr));
     GRef<WebKitWebContext> context(webkit_web_context_new_with_website_data_manager(data.get()));
     webkit_web_context_set_sandbox_enabled(context.get(), TRUE);  // the page's process runs under bubblewrap
     webkit_web_context_set_cache_model(context.get(), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);

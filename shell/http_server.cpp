@@ -80,9 +80,8 @@ HttpServer::HttpServer(Bridge& bridge, ServeOptions options)
         return httplib::Server::HandlerResponse::Unhandled;
     });
 
-    svr.Post("/api/invoke", [this](const httplib::Request& req, httplib::Response& res) {
-        answer(res, bridge_.invoke(req.body));
-    });
+    svr.Post("/api/invoke",
+             [this](const httplib::Request& req, httplib::Response& res) { answer(res, bridge_.invoke(req.body)); });
     svr.Get(R"(/api/kv/(.+))", [this](const httplib::Request& req, httplib::Response& res) {
         answer(res, bridge_.kv_get(req.matches[1]));
     });
@@ -92,10 +91,10 @@ HttpServer::HttpServer(Bridge& bridge, ServeOptions options)
     svr.Delete(R"(/api/kv/(.+))", [this](const httplib::Request& req, httplib::Response& res) {
         answer(res, bridge_.kv_delete(req.matches[1]));
     });
-    svr.Get("/api/version", [this](const httplib::Request&, httplib::Response& res) { answer(res, bridge_.version()); });
-    svr.Post("/api/update/check", [this](const httplib::Request&, httplib::Response& res) {
-        answer(res, bridge_.update_check());
-    });
+    svr.Get("/api/version",
+            [this](const httplib::Request&, httplib::Response& res) { answer(res, bridge_.version()); });
+    svr.Post("/api/update/check",
+             [this](const httplib::Request&, httplib::Response& res) { answer(res, bridge_.update_check()); });
     svr.Post("/api/update/install", [this](const httplib::Request& req, httplib::Response& res) {
         answer(res, bridge_.update_install(req.body));
     });
@@ -139,8 +138,6 @@ void HttpServer::stop() {
     if (impl_) impl_->server.stop();
 }
 
-std::string HttpServer::launch_url() const {
-    return "http://127.0.0.1:" + std::to_string(port_) + "/?token=" + token_;
-}
+std::string HttpServer::launch_url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/?token=" + token_; }
 
 }  // namespace shell

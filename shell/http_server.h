@@ -12,7 +12,7 @@
 namespace shell {
 
 struct ServeOptions {
-    int port = 0;  // 0: any free port
+    int port = 0;       // 0: any free port
     std::string token;  // empty: a fresh random one
 };
 

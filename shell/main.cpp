@@ -9,9 +9,9 @@
 #include "shell/http_server.h"
 #include "shell/updater.h"
 
-#include <CLI/CLI.hpp>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <CLI/CLI.hpp>
 
 #include <csignal>
 #include <iostream>

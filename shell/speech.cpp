@@ -91,8 +91,8 @@ std::optional<std::string> synthesize_wav(const SpeechRequest& request) {
     espeak_SetParameter(espeakRATE, words_per_minute(request.rate), 0);
     std::vector<std::int16_t> samples;
     g_sink = &samples;
-    espeak_ERROR rc = espeak_Synth(request.text.c_str(), request.text.size() + 1, 0, POS_CHARACTER, 0,
-                                   espeakCHARS_UTF8, nullptr, nullptr);
+    espeak_ERROR rc = espeak_Synth(request.text.c_str(), request.text.size() + 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8,
+                                   nullptr, nullptr);
     espeak_Synchronize();
     g_sink = nullptr;
     if (rc != EE_OK) return std::nullopt;

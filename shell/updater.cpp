@@ -58,8 +58,8 @@ std::optional<std::string> base64_decode(std::string_view text) {
     std::string out(text.size() / 4 * 3 + 3, '\0');
     size_t len = 0;
     const char* end = nullptr;
-    if (sodium_base642bin(reinterpret_cast<unsigned char*>(out.data()), out.size(), text.data(), text.size(),
-                          " \t\r\n", &len, &end, sodium_base64_VARIANT_ORIGINAL) != 0 ||
+    if (sodium_base642bin(reinterpret_cast<unsigned char*>(out.data()), out.size(), text.data(), text.size(), " \t\r\n",
+                          &len, &end, sodium_base64_VARIANT_ORIGINAL) != 0 ||
         end != text.data() + text.size())
         return std::nullopt;
     out.resize(len);
@@ -411,9 +411,7 @@ Updater::Updater(UpdateConfig defaults, std::unique_ptr<Installer> installer, st
       config_file_(std::move(config_file)),
       current_version_(current_version.empty() ? kVersion : std::move(current_version)) {}
 
-UpdateConfig Updater::config() const {
-    return load_update_config(config_file_, defaults_);
-}
+UpdateConfig Updater::config() const { return load_update_config(config_file_, defaults_); }
 
 ojson Updater::check() {
     UpdateConfig config = this->config();

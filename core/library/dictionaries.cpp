@@ -95,7 +95,8 @@ json Dictionaries::ecdictLookup(const std::string& word) {
         if (!st.executeStep()) return nullptr;
         json e = json::object();
         e["word"] = text_of(st.getColumn("word"));
-        for (const char* field : {"phonetic", "translation", "pos", "definition"}) e[field] = text_of(st.getColumn(field));
+        for (const char* field : {"phonetic", "translation", "pos", "definition"})
+            e[field] = text_of(st.getColumn(field));
         for (const char* field : {"collins", "oxford", "bnc", "frq"}) e[field] = int_of(st.getColumn(field));
         json exchange = json::parse(text_of(st.getColumn("exchange")), nullptr, false);
         e["exchange"] = exchange.is_object() ? exchange : json::object();
@@ -199,7 +200,8 @@ Dictionaries& dictionaries(Core& core) {
 }
 
 json lookupWord(Store& store, const std::string& word) {
-    auto rows = store.query("SELECT english, chinese, phonetic, level FROM words WHERE english = ?", {lookup_key(word)});
+    auto rows =
+        store.query("SELECT english, chinese, phonetic, level FROM words WHERE english = ?", {lookup_key(word)});
     json out = json::object();
     if (rows.empty()) {
         out["word"] = word;

@@ -65,7 +65,8 @@ const std::pair<const char*, const char*> kLevelNames[] = {
 };
 
 // Textbook editions by file-name prefix, in the order the candidates are tried.
-const std::pair<const char*, const char*> kEditions[] = {{"fltrp", "外研版"}, {"pep", "人教版"}, {"shanghai", "上海版"}};
+const std::pair<const char*, const char*> kEditions[] = {
+    {"fltrp", "外研版"}, {"pep", "人教版"}, {"shanghai", "上海版"}};
 
 // Placeholders per existence query; well under SQLite's limit.
 constexpr size_t kChunk = 10000;
@@ -269,7 +270,8 @@ json textbookImport(Store& store, const Assets* assets, const std::string& filen
         for (const auto& e : *it) {
             std::string word = headword(first_text(e, {"english", "word"}));
             if (word.empty() || !store.query("SELECT id FROM words WHERE english = ?", {word}).empty()) continue;
-            registerWord(store, "INSERT INTO words (english, chinese, phonetic, part_of_speech, level) VALUES (?,?,?,?,?)",
+            registerWord(store,
+                         "INSERT INTO words (english, chinese, phonetic, part_of_speech, level) VALUES (?,?,?,?,?)",
                          {word, first_text(e, {"chinese"}), first_text(e, {"phonetic"}),
                           first_text(e, {"part_of_speech"}), level},
                          algorithm);

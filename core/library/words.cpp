@@ -135,8 +135,10 @@ json getAllWords(Store& store, const std::string& levels, const std::string& sta
         "FROM words w LEFT JOIN reviews r ON w.id = r.word_id WHERE 1=1";
     auto [clause, params] = level_clause(levels, "w");
     sql += clause;
-    if (status == "learned") sql += " AND COALESCE(r.total_reviews, 0) > 0";
-    else if (status == "new") sql += " AND (r.total_reviews IS NULL OR r.total_reviews = 0)";
+    if (status == "learned")
+        sql += " AND COALESCE(r.total_reviews, 0) > 0";
+    else if (status == "new")
+        sql += " AND (r.total_reviews IS NULL OR r.total_reviews = 0)";
     sql += all_words_order(known_sort(sort));
     return rows_json(store.query(sql, params));
 }
@@ -165,8 +167,7 @@ json addWord(Store& store, const json& record) {
     };
     // english stays exactly as passed; without one the NOT NULL constraint refuses the row.
     SqlValue english = nullptr;
-    if (record.is_object() && record.contains("english") && !record["english"].is_null())
-        english = text("english");
+    if (record.is_object() && record.contains("english") && !record["english"].is_null()) english = text("english");
     SqlValue level = text("level");
     if (std::get<std::string>(level).empty()) level = std::string("custom");
     store.run(
@@ -267,7 +268,7 @@ json importText(Store& store, const std::string& text) {
 }
 
 std::string family_stem(const std::string& word) {
-    static const char* const endings[] = {"ed",  "ing", "ly",   "tion", "s",    "es",   "ment",
+    static const char* const endings[] = {"ed",   "ing", "ly",   "tion", "s",   "es",   "ment",
                                           "ness", "ful", "less", "er",   "est", "able", "ible"};
     size_t longest = 0;
     for (const char* e : endings) {
@@ -343,8 +344,8 @@ json wordFamily(Store& store, std::int64_t id, const NoteLookup& lookup_note) {
                     bool listed = false;
                     for (const auto& m : extended) listed = listed || lower(row_text(m, "english")) == w;
                     if (listed) continue;
-                    auto rows = store.query(
-                        "SELECT english, chinese, part_of_speech, level FROM words WHERE english = ?", {w});
+                    auto rows =
+                        store.query("SELECT english, chinese, part_of_speech, level FROM words WHERE english = ?", {w});
                     extended.push_back(rows.empty() ? member(w) : member(w, rows[0]));
                 }
             }

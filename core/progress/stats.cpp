@@ -49,15 +49,16 @@ json to_json(const TodayStats& s) {
 }
 
 json to_json(const HomeStats& s) {
-    return {{"due_count", s.due_count},         {"new_count", s.new_count},
+    return {{"due_count", s.due_count},           {"new_count", s.new_count},
             {"mastered_count", s.mastered_count}, {"total_count", s.total_count},
-            {"streak_days", s.streak_days},     {"today_reviewed", s.today_reviewed},
-            {"today_correct", s.today_correct}, {"today_incorrect", s.today_incorrect}};
+            {"streak_days", s.streak_days},       {"today_reviewed", s.today_reviewed},
+            {"today_correct", s.today_correct},   {"today_incorrect", s.today_incorrect}};
 }
 
 json to_json(const ProgressSummary& s) {
     json days = json::array();
-    for (const auto& d : s.daily_stats) days.push_back({{"date", d.date}, {"reviewed", d.reviewed}, {"correct", d.correct}});
+    for (const auto& d : s.daily_stats)
+        days.push_back({{"date", d.date}, {"reviewed", d.reviewed}, {"correct", d.correct}});
     return {{"daily_stats", std::move(days)},
             {"total_reviewed", s.total_reviewed},
             {"total_mastered", s.total_mastered},
@@ -103,8 +104,9 @@ std::int64_t scopedWordCount(Store& store) {
 
 std::int64_t scopedLearnedCount(Store& store) {
     auto [scope, params] = scopeClause(store, "w");
-    return count_of(store, "SELECT COUNT(*) as c FROM reviews r JOIN words w ON w.id = r.word_id WHERE r.is_learned = 1" + scope,
-                    params);
+    return count_of(
+        store, "SELECT COUNT(*) as c FROM reviews r JOIN words w ON w.id = r.word_id WHERE r.is_learned = 1" + scope,
+        params);
 }
 
 HomeStats homeStats(Store& store) {
@@ -117,7 +119,8 @@ HomeStats homeStats(Store& store) {
                            params);
     // A stored allowance that is not a number allows no new words, as in the due queue.
     const double daily = setting_int(store, "daily_new_words", "20");
-    h.new_count = std::isnan(daily) ? 0 : static_cast<std::int64_t>(std::max(0.0, daily - static_cast<double>(today.reviewed)));
+    h.new_count =
+        std::isnan(daily) ? 0 : static_cast<std::int64_t>(std::max(0.0, daily - static_cast<double>(today.reviewed)));
     h.mastered_count = scopedLearnedCount(store);
     h.total_count = scopedWordCount(store);
     h.streak_days = currentStreak(store);
@@ -221,8 +224,10 @@ json quiz_sessions(KvStore& kv) {
 
 double count_value(const json& value) {
     double d = 0;
-    if (value.is_number()) d = value.get<double>();
-    else if (value.is_string()) d = read_real(value.get<std::string>());
+    if (value.is_number())
+        d = value.get<double>();
+    else if (value.is_string())
+        d = read_real(value.get<std::string>());
     return std::isfinite(d) ? d : 0;
 }
 

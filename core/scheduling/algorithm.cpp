@@ -90,8 +90,8 @@ json compareAlgorithms(Store& store) {
     }
     if (!out.contains("mms")) out["mms"] = {{"total", 0}, {"avg_reviews", 0}, {"avg_interval_days", 0}};
     if (!out.contains("fsrs"))
-        out["fsrs"] = {{"total", 0}, {"avg_reviews", 0}, {"avg_interval_days", 0}, {"avg_stability", 0},
-                       {"avg_difficulty", 0}};
+        out["fsrs"] = {
+            {"total", 0}, {"avg_reviews", 0}, {"avg_interval_days", 0}, {"avg_stability", 0}, {"avg_difficulty", 0}};
     return out;
 }
 

@@ -45,7 +45,8 @@ std::vector<json> dueQueue(Store& store, const Clock& clock, std::int64_t limit)
         auto fresh = store.query(
             "SELECT w.*, COALESCE(r.total_reviews, 0) as total_reviews, COALESCE(r.algorithm, '') as algorithm FROM "
             "words w LEFT JOIN reviews r ON w.id = r.word_id WHERE (r.word_id IS NULL OR COALESCE(r.total_reviews, 0) "
-            "= 0)" + scope + order + " LIMIT ?",
+            "= 0)" +
+                scope + order + " LIMIT ?",
             new_params);
         for (auto& w : fresh) {
             w["phase"] = "new";

@@ -89,9 +89,12 @@ FsrsResult fsrsSchedule(const FsrsState& state, const json& response, const Fsrs
     double R = S <= 0 ? 0 : clamp(std::pow(1 + w[13] * std::max(0.0, t) / S, -w[12]), 0, 1);
 
     double D2 = D;
-    if (g == 1) D2 = w[11] + w[8] * std::exp(w[9] * (w[11] - D));
-    else if (g == 2) D2 = D + w[8] * std::exp(w[9] * (w[11] - D)) * (w[5] - 2);
-    else if (g == 4) D2 = D - w[10];
+    if (g == 1)
+        D2 = w[11] + w[8] * std::exp(w[9] * (w[11] - D));
+    else if (g == 2)
+        D2 = D + w[8] * std::exp(w[9] * (w[11] - D)) * (w[5] - 2);
+    else if (g == 4)
+        D2 = D - w[10];
     D2 = clamp(D2, 1, 10);
 
     double S2;
@@ -99,10 +102,14 @@ FsrsResult fsrsSchedule(const FsrsState& state, const json& response, const Fsrs
         S2 = std::min(params.max_stability, w[static_cast<size_t>(g - 1)]);
     } else {
         double s = std::max(0.01, S);
-        if (g == 1) S2 = std::max(0.01, w[14] * s);
-        else if (g == 2) S2 = std::max(0.01, w[15] * s);
-        else if (g == 3) S2 = std::max(0.01, s * (1 + w[16] * std::exp(w[10] * (1 - R))));
-        else S2 = std::max(0.01, s * (1 + w[16] * w[4] * std::exp(w[10] * (1 - R))));
+        if (g == 1)
+            S2 = std::max(0.01, w[14] * s);
+        else if (g == 2)
+            S2 = std::max(0.01, w[15] * s);
+        else if (g == 3)
+            S2 = std::max(0.01, s * (1 + w[16] * std::exp(w[10] * (1 - R))));
+        else
+            S2 = std::max(0.01, s * (1 + w[16] * w[4] * std::exp(w[10] * (1 - R))));
         S2 = std::min(params.max_stability, S2);
     }
 
@@ -112,8 +119,7 @@ FsrsResult fsrsSchedule(const FsrsState& state, const json& response, const Fsrs
         x = std::max(1.0, x);
         if (n <= 0 && g >= 3) x = std::max(x, static_cast<double>(params.min_first_good_interval_days));
         if (g == 2) x = std::min(x, static_cast<double>(params.hard_interval_cap_days));
-        I = std::max<std::int64_t>(
-            1, std::min(params.max_interval_days, static_cast<std::int64_t>(round_half_up(x))));
+        I = std::max<std::int64_t>(1, std::min(params.max_interval_days, static_cast<std::int64_t>(round_half_up(x))));
     }
 
     FsrsResult r;

@@ -33,7 +33,8 @@ void replace_review_row(Store& store, std::int64_t word_id, const ReviewRow& r) 
     store.run(
         "INSERT OR REPLACE INTO reviews (word_id, ease_factor, interval_days, repetitions, next_review, last_reviewed, "
         "total_reviews, is_learned, algorithm, fm, phase, learning_step, factor, difficulty, interval_minutes, lapses, "
-        "leech_count, is_blocked) VALUES (?, ?, ?, COALESCE((SELECT repetitions FROM reviews WHERE word_id = ?), 0) + 1, "
+        "leech_count, is_blocked) VALUES (?, ?, ?, COALESCE((SELECT repetitions FROM reviews WHERE word_id = ?), 0) + "
+        "1, "
         "?, ?, COALESCE((SELECT total_reviews FROM reviews WHERE word_id = ?), 0) + 1, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
         "COALESCE((SELECT leech_count FROM reviews WHERE word_id = ?), 0), ?)",
         {word_id, r.fm, r.interval_days, word_id, r.next_review, r.last_reviewed, word_id,

@@ -142,8 +142,7 @@ const char* queue_title(const std::string& key) {
 
 }  // namespace
 
-json logQuizError(Store& store, std::int64_t word_id, const std::string& user_input,
-                  const std::string& correct_word) {
+json logQuizError(Store& store, std::int64_t word_id, const std::string& user_input, const std::string& correct_word) {
     if (word_id == 0) {
         auto rows = store.query("SELECT id FROM words WHERE english = ?", {trimmed_lower(correct_word)});
         if (!rows.empty()) word_id = row_int(rows[0], "id");
@@ -215,9 +214,9 @@ json getWrongWordsAdvice(Store& store) {
                          {"desc", "复习后用拼写、选择或听写验证，答错会继续进入错题本。"},
                          {"href", "/quiz"}});
     }
-    json summary = {{"total_errors", total},   {"unique_wrong_words", a.unique_words},
+    json summary = {{"total_errors", total},      {"unique_wrong_words", a.unique_words},
                     {"stubborn_count", stubborn}, {"focus_kind", kind},
-                    {"focus_title", title},    {"message", message}};
+                    {"focus_title", title},       {"message", message}};
     return {{"summary", std::move(summary)}, {"focus_words", list_of(focus_words)}, {"steps", std::move(steps)}};
 }
 
@@ -231,7 +230,9 @@ json createWrongWordsReviewQueue(Store& store, const std::string& kind, std::int
     std::vector<json> candidates;
     for (size_t i = 0; i < take; ++i) {
         const json& entry = group->words[i];
-        candidates.push_back(row_has(entry, "word_id") ? entry["word_id"] : row_has(entry, "id") ? entry["id"] : json());
+        candidates.push_back(row_has(entry, "word_id") ? entry["word_id"]
+                             : row_has(entry, "id")    ? entry["id"]
+                                                       : json());
     }
     const std::vector<std::int64_t> ids = distinct_ids(candidates);
 
@@ -243,7 +244,8 @@ json createWrongWordsReviewQueue(Store& store, const std::string& kind, std::int
         store.kv().remove(kReviewQueueKey);
     else
         store.kv().write(kReviewQueueKey, queue.dump());
-    return {{"success", !ids.empty()}, {"count", ids.size()}, {"queue", queue}, {"words", wordsByIds(store, queue["ids"])}};
+    return {
+        {"success", !ids.empty()}, {"count", ids.size()}, {"queue", queue}, {"words", wordsByIds(store, queue["ids"])}};
 }
 
 json getReviewQueue(Store& store) {
@@ -283,7 +285,8 @@ json wordsByIds(Store& store, const json& ids) {
     auto rows = store.query(
         "SELECT w.*, r.is_learned, r.ease_factor, r.interval_days, r.next_review, r.total_reviews, r.repetitions, "
         "r.phase, r.algorithm, r.lapses, r.leech_count FROM words w LEFT JOIN reviews r ON w.id = r.word_id WHERE "
-        "w.id IN (" + marks + ")",
+        "w.id IN (" +
+            marks + ")",
         params);
     std::stable_sort(rows.begin(), rows.end(), [&](const json& x, const json& y) {
         return position.at(row_int(x, "id")) < position.at(row_int(y, "id"));

@@ -14,8 +14,7 @@ inline constexpr const char* kReviewQueueKey = "vocab_review_queue";
 
 // Logs one wrong answer and counts it as a lapse of the word. A word id of 0 is looked up by
 // the correct answer; with no word found nothing is written and `success` is false.
-json logQuizError(Store& store, std::int64_t word_id, const std::string& user_input,
-                  const std::string& correct_word);
+json logQuizError(Store& store, std::int64_t word_id, const std::string& user_input, const std::string& correct_word);
 
 // Error events joined with their words, newest first.
 json getWrongWords(Store& store, std::int64_t limit);

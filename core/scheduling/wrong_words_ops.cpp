@@ -17,7 +17,8 @@ void register_wrong_words_operations(OpRegistry& r) {
         return createWrongWordsReviewQueue(c.store(), arg_text(a, 0, "recent"), arg_int(a, 1, 30));
     });
     r.add("getReviewQueue", [](Core& c, const json&) { return getReviewQueue(c.store()); });
-    r.add("clearReviewQueue", [](Core& c, const json&) { return clearReviewQueue(c.store()); }, false);
+    r.add(
+        "clearReviewQueue", [](Core& c, const json&) { return clearReviewQueue(c.store()); }, false);
 }
 
 }  // namespace core

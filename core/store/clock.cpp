@@ -60,7 +60,8 @@ void civil_from_days(std::int64_t z, std::int64_t& y, unsigned& m, unsigned& d) 
 
 std::optional<std::int64_t> day_number(const std::string& ymd) {
     int y, m, d, used = 0;
-    if (ymd.size() < 10 || std::sscanf(ymd.substr(0, 10).c_str(), "%4d-%2d-%2d%n", &y, &m, &d, &used) != 3 || used != 10)
+    if (ymd.size() < 10 || std::sscanf(ymd.substr(0, 10).c_str(), "%4d-%2d-%2d%n", &y, &m, &d, &used) != 3 ||
+        used != 10)
         return std::nullopt;
     if (m < 1 || m > 12 || d < 1 || d > 31) return std::nullopt;
     return days_from_civil(y, static_cast<unsigned>(m), static_cast<unsigned>(d));

@@ -24,13 +24,13 @@ struct Field {
 
 // FullSettings in field order; Settings is the subset named in kShortFields.
 const Field kFullFields[] = {
-    {"daily_new_words", "20", Kind::Int},       {"daily_review_limit", "100", Kind::Int},
-    {"tts_enabled", "1", Kind::Bool},           {"tts_speed", "1.0", Kind::Real},
-    {"tts_accent", "US", Kind::Text},           {"auto_play_tts", "1", Kind::Bool},
-    {"auto_play_front", "1", Kind::Bool},       {"auto_play_back", "0", Kind::Bool},
-    {"auto_play_times", "1", Kind::Int},        {"theme", "light", Kind::Text},
-    {"ai_api_key", "", Kind::Text},             {"ai_model", "deepseek-chat", Kind::Text},
-    {"show_english_def", "1", Kind::Bool},      {"word_sort", "default", Kind::Text},
+    {"daily_new_words", "20", Kind::Int},  {"daily_review_limit", "100", Kind::Int},
+    {"tts_enabled", "1", Kind::Bool},      {"tts_speed", "1.0", Kind::Real},
+    {"tts_accent", "US", Kind::Text},      {"auto_play_tts", "1", Kind::Bool},
+    {"auto_play_front", "1", Kind::Bool},  {"auto_play_back", "0", Kind::Bool},
+    {"auto_play_times", "1", Kind::Int},   {"theme", "light", Kind::Text},
+    {"ai_api_key", "", Kind::Text},        {"ai_model", "deepseek-chat", Kind::Text},
+    {"show_english_def", "1", Kind::Bool}, {"word_sort", "default", Kind::Text},
     {"study_level", "", Kind::Text},
 };
 const char* const kShortFields[] = {"daily_new_words", "daily_review_limit", "tts_enabled", "theme", "auto_play_tts"};
@@ -48,10 +48,14 @@ double skip_sign(const std::string& text, size_t& i) {
 json field_value(Store& store, const Field& f) {
     std::string raw = getSetting(store, f.key, f.fallback);
     switch (f.kind) {
-        case Kind::Int: return number_json(read_int(raw));
-        case Kind::Real: return number_json(read_real(raw));
-        case Kind::Bool: return read_bool(raw);
-        case Kind::Text: return raw;
+        case Kind::Int:
+            return number_json(read_int(raw));
+        case Kind::Real:
+            return number_json(read_real(raw));
+        case Kind::Bool:
+            return read_bool(raw);
+        case Kind::Text:
+            return raw;
     }
     return raw;
 }
@@ -98,10 +102,16 @@ double read_real(const std::string& text) {
     size_t i = 0;
     skip_sign(text, i);
     bool digits = false;
-    while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) { ++i; digits = true; }
+    while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) {
+        ++i;
+        digits = true;
+    }
     if (i < text.size() && text[i] == '.') {
         ++i;
-        while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) { ++i; digits = true; }
+        while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) {
+            ++i;
+            digits = true;
+        }
     }
     if (!digits) return kNaN;
     if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {

@@ -54,8 +54,10 @@ void bind_all(SQLite::Statement& st, const Params& params) {
         std::visit(
             [&](const auto& v) {
                 using T = std::decay_t<decltype(v)>;
-                if constexpr (std::is_same_v<T, std::nullptr_t>) st.bind(i);
-                else st.bind(i, v);
+                if constexpr (std::is_same_v<T, std::nullptr_t>)
+                    st.bind(i);
+                else
+                    st.bind(i, v);
             },
             p);
         ++i;
@@ -64,10 +66,14 @@ void bind_all(SQLite::Statement& st, const Params& params) {
 
 json column_value(const SQLite::Column& col) {
     switch (col.getType()) {
-        case SQLITE_INTEGER: return col.getInt64();
-        case SQLITE_FLOAT: return col.getDouble();
-        case SQLITE_NULL: return nullptr;
-        default: return col.getString();
+        case SQLITE_INTEGER:
+            return col.getInt64();
+        case SQLITE_FLOAT:
+            return col.getDouble();
+        case SQLITE_NULL:
+            return nullptr;
+        default:
+            return col.getString();
     }
 }
 
@@ -253,9 +259,10 @@ json Store::validate() {
         }
         if (!query("SELECT english, COUNT(*) as c FROM words GROUP BY lower(english) HAVING c > 1 LIMIT 1").empty())
             v["warnings"].push_back("duplicate words detected");
-        auto orphans = query(
-            "SELECT COUNT(*) as c FROM reviews r LEFT JOIN words w ON w.id = r.word_id WHERE w.id IS NULL")[0]["c"]
-                           .get<std::int64_t>();
+        auto orphans =
+            query(
+                "SELECT COUNT(*) as c FROM reviews r LEFT JOIN words w ON w.id = r.word_id WHERE w.id IS NULL")[0]["c"]
+                .get<std::int64_t>();
         if (orphans > 0) v["warnings"].push_back(std::to_string(orphans) + " orphan reviews detected");
     } catch (const std::exception& e) {
         std::string msg = e.what();
@@ -273,7 +280,8 @@ json Store::meta() {
         version = leading_int(rows[0]["value"].is_string() ? rows[0]["value"].get<std::string>() : "0");
     json history = json::array();
     if (auto rows = query("SELECT value FROM settings WHERE key = 'migration_history'"); !rows.empty()) {
-        history = json::parse(rows[0]["value"].is_string() ? rows[0]["value"].get<std::string>() : "[]", nullptr, false);
+        history =
+            json::parse(rows[0]["value"].is_string() ? rows[0]["value"].get<std::string>() : "[]", nullptr, false);
         if (!history.is_array()) history = json::array();
     }
     out["schema_version"] = version;

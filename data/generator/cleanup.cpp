@@ -33,11 +33,10 @@ bool starts_with(std::string_view s, std::string_view prefix) { return s.substr(
 // part of speech (abbr., pl., pref. ...), nullptr for anything that is not a known prefix.
 const char* prefix_code(std::string_view abbreviation) {
     static const std::map<std::string_view, const char*> codes = {
-        {"n", "n"},     {"v", "v"},      {"vt", "v"},   {"vi", "v"},    {"aux", "v"},   {"a", "j"},
-        {"adj", "j"},   {"adv", "r"},    {"prep", "i"}, {"conj", "c"},  {"pron", "p"},  {"num", "m"},
-        {"int", "u"},   {"interj", "u"}, {"art", "a"},  {"abbr", ""},   {"pl", ""},     {"na", ""},
-        {"vbl", ""},    {"pref", ""},    {"suf", ""},   {"un", ""},     {"phr", ""},    {"quant", ""},
-        {"comb", ""},
+        {"n", "n"},   {"v", "v"},    {"vt", "v"},   {"vi", "v"},   {"aux", "v"}, {"a", "j"},   {"adj", "j"},
+        {"adv", "r"}, {"prep", "i"}, {"conj", "c"}, {"pron", "p"}, {"num", "m"}, {"int", "u"}, {"interj", "u"},
+        {"art", "a"}, {"abbr", ""},  {"pl", ""},    {"na", ""},    {"vbl", ""},  {"pref", ""}, {"suf", ""},
+        {"un", ""},   {"phr", ""},   {"quant", ""}, {"comb", ""},
     };
     auto it = codes.find(abbreviation);
     return it == codes.end() ? nullptr : it->second;
@@ -49,9 +48,12 @@ std::vector<std::string> line_codes(std::string_view line) {
     size_t i = 0;
     auto skip_separators = [&] {
         for (;;) {
-            if (i < line.size() && (line[i] == ' ' || line[i] == '&' || line[i] == '/' || line[i] == ',')) ++i;
-            else if (starts_with(line.substr(i), "和")) i += std::strlen("和");
-            else break;
+            if (i < line.size() && (line[i] == ' ' || line[i] == '&' || line[i] == '/' || line[i] == ','))
+                ++i;
+            else if (starts_with(line.substr(i), "和"))
+                i += std::strlen("和");
+            else
+                break;
         }
     };
     skip_separators();
@@ -146,8 +148,10 @@ std::string normalise_phonetic(std::string_view phonetic) {
             // Inside a transcription ECDICT marks secondary stress with a comma or a full stop;
             // before a blank or a hyphen either separates variants ("'ælin, 'ælən", "'ælɒi. ə'lɒi").
             bool separator = i + 1 >= in.size() || in[i + 1] == ' ' || in[i + 1] == '-';
-            if (separator) out += ',';
-            else append_utf8(out, U'ˌ');
+            if (separator)
+                out += ',';
+            else
+                append_utf8(out, U'ˌ');
             ++i;
         } else if (c == '/' || c == '[' || c == ']') {
             ++i;
@@ -171,8 +175,10 @@ std::string pos_share(std::string_view translation) {
         for (const auto& code : line_codes(trim(line))) {
             auto it = counts.begin();
             while (it != counts.end() && it->first != code) ++it;
-            if (it == counts.end()) counts.emplace_back(code, 1);
-            else ++it->second;
+            if (it == counts.end())
+                counts.emplace_back(code, 1);
+            else
+                ++it->second;
             ++total;
         }
     }

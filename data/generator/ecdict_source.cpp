@@ -85,7 +85,7 @@ bool is_selected(const SourceEntry& e) {
 std::vector<SourceEntry> read_ecdict(std::string_view csv_text) {
     std::vector<SourceEntry> out;
     std::map<std::string, size_t> column;
-    const char* const needed[] = {"word", "phonetic", "definition", "translation", "collins",
+    const char* const needed[] = {"word",   "phonetic", "definition", "translation", "collins",
                                   "oxford", "tag",      "bnc",        "frq",         "exchange"};
     size_t idx[10] = {};
     bool header = true;

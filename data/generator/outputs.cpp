@@ -146,8 +146,9 @@ std::string dictionary_image(std::vector<DictRow> rows) {
     SQLite::Database db(":memory:", SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
     db.exec("PRAGMA page_size = 4096");
     db.exec("PRAGMA encoding = 'UTF-8'");
-    db.exec("CREATE TABLE words (word TEXT PRIMARY KEY, phonetic TEXT, translation TEXT, pos TEXT, definition TEXT, "
-            "collins INTEGER, oxford INTEGER, bnc INTEGER, frq INTEGER, exchange TEXT)");
+    db.exec(
+        "CREATE TABLE words (word TEXT PRIMARY KEY, phonetic TEXT, translation TEXT, pos TEXT, definition TEXT, "
+        "collins INTEGER, oxford INTEGER, bnc INTEGER, frq INTEGER, exchange TEXT)");
     {
         SQLite::Transaction tx(db);
         SQLite::Statement insert(db, "INSERT INTO words VALUES (?,?,?,?,?,?,?,?,?,?)");
@@ -157,8 +158,14 @@ std::string dictionary_image(std::vector<DictRow> rows) {
             insert.bind(3, r.translation);
             insert.bind(4, r.pos);
             insert.bind(5, r.definition);
-            if (r.collins) insert.bind(6, *r.collins); else insert.bind(6);
-            if (r.oxford) insert.bind(7, *r.oxford); else insert.bind(7);
+            if (r.collins)
+                insert.bind(6, *r.collins);
+            else
+                insert.bind(6);
+            if (r.oxford)
+                insert.bind(7, *r.oxford);
+            else
+                insert.bind(7);
             insert.bind(8, r.bnc);
             insert.bind(9, r.frq);
             insert.bind(10, r.exchange);

@@ -41,7 +41,7 @@ private:
         int target_word;
     };
     struct Synset {
-        char type;  // n v a s r
+        char type;                       // n v a s r
         std::vector<std::string> words;  // blanks for underscores, adjective markers dropped
         std::vector<Pointer> antonyms;
         std::string gloss;  // definition part, without the quoted examples
@@ -50,9 +50,9 @@ private:
     // Synsets of `word` in sense order, per part of speech of `pos_order`.
     std::vector<const Synset*> senses(const std::string& word, std::string_view pos_order) const;
 
-    std::map<std::string, Synset> synsets_;                   // "n00001740" -> synset
-    std::map<std::string, std::vector<std::string>> index_;   // "n:lemma" -> synset keys
-    std::map<std::string, std::string> irregular_;            // form -> base
+    std::map<std::string, Synset> synsets_;                  // "n00001740" -> synset
+    std::map<std::string, std::vector<std::string>> index_;  // "n:lemma" -> synset keys
+    std::map<std::string, std::string> irregular_;           // form -> base
 };
 
 }  // namespace datagen

@@ -88,16 +88,21 @@ inline std::vector<std::string> word_tokens(std::string_view text) {
         if (cur.find('-') != std::string::npos) {
             std::string part;
             for (char c : cur + "-") {
-                if (c == '-') { if (!part.empty()) out.push_back(part); part.clear(); }
-                else part += c;
+                if (c == '-') {
+                    if (!part.empty()) out.push_back(part);
+                    part.clear();
+                } else
+                    part += c;
             }
         }
         cur.clear();
     };
     for (char ch : text) {
         auto c = static_cast<unsigned char>(ch);
-        if (std::isalnum(c) || ch == '\'' || ch == '-' || c >= 0x80) cur += static_cast<char>(std::tolower(c));
-        else flush();
+        if (std::isalnum(c) || ch == '\'' || ch == '-' || c >= 0x80)
+            cur += static_cast<char>(std::tolower(c));
+        else
+            flush();
     }
     flush();
     return out;
@@ -142,12 +147,19 @@ inline std::vector<std::string> split_csv_line(std::string_view line) {
     for (size_t i = 0; i < line.size(); ++i) {
         char c = line[i];
         if (quoted) {
-            if (c == '"' && i + 1 < line.size() && line[i + 1] == '"') { cells.back() += '"'; ++i; }
-            else if (c == '"') quoted = false;
-            else cells.back() += c;
-        } else if (c == '"') quoted = true;
-        else if (c == ',') cells.emplace_back();
-        else cells.back() += c;
+            if (c == '"' && i + 1 < line.size() && line[i + 1] == '"') {
+                cells.back() += '"';
+                ++i;
+            } else if (c == '"')
+                quoted = false;
+            else
+                cells.back() += c;
+        } else if (c == '"')
+            quoted = true;
+        else if (c == ',')
+            cells.emplace_back();
+        else
+            cells.back() += c;
     }
     return cells;
 }
@@ -168,12 +180,15 @@ inline std::map<std::string, DictEntry> load_ecdict(const std::set<std::string>&
         e.phonetic = c[1];
         std::istringstream tags(c[7]);
         for (std::string t; tags >> t;) e.tags.insert(t);
-        if (!any_tag.empty() && std::none_of(any_tag.begin(), any_tag.end(),
-                                             [&](const std::string& t) { return e.tags.count(t) > 0; }))
+        if (!any_tag.empty() &&
+            std::none_of(any_tag.begin(), any_tag.end(), [&](const std::string& t) { return e.tags.count(t) > 0; }))
             continue;
         for (size_t i = 0; i < c[3].size(); ++i) {
-            if (c[3][i] == '\\' && i + 1 < c[3].size() && c[3][i + 1] == 'n') { e.translation += '\n'; ++i; }
-            else if (c[3][i] != '\r') e.translation += c[3][i];
+            if (c[3][i] == '\\' && i + 1 < c[3].size() && c[3][i + 1] == 'n') {
+                e.translation += '\n';
+                ++i;
+            } else if (c[3][i] != '\r')
+                e.translation += c[3][i];
         }
         e.oxford = std::atoi(c[6].c_str());
         e.frq = std::atoi(c[9].c_str());

@@ -29,12 +29,18 @@ const ordered_json& fixed_topics() {
 // First value of every shared conversation pool; a slot an entry's `vars` do not define
 // is filled from here.
 const std::map<std::string, std::string> kSharedPoolFirst = {
-    {"name", "Tom"},         {"food", "rice"},
-    {"city", "Shanghai"},    {"price_small", "$350"},
-    {"price_med", "$800"},   {"time_hour", "2 PM"},
-    {"time_min", "30 minutes"}, {"phone", "iPhone 14"},
-    {"street", "Oak Street"}, {"percent", "2.5%"},
-    {"age", "25"},           {"position", "software engineer"},
+    {"name", "Tom"},
+    {"food", "rice"},
+    {"city", "Shanghai"},
+    {"price_small", "$350"},
+    {"price_med", "$800"},
+    {"time_hour", "2 PM"},
+    {"time_min", "30 minutes"},
+    {"phone", "iPhone 14"},
+    {"street", "Oak Street"},
+    {"percent", "2.5%"},
+    {"age", "25"},
+    {"position", "software engineer"},
 };
 
 // The apartment dialogue keeps one slot without any value on purpose, so the learner sees
@@ -55,11 +61,17 @@ struct SlotScan {
 SlotScan scan_slots(std::string_view text) {
     SlotScan scan;
     for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '}') { scan.well_formed = false; continue; }
+        if (text[i] == '}') {
+            scan.well_formed = false;
+            continue;
+        }
         if (text[i] != '{') continue;
         size_t j = i + 1;
         while (j < text.size() && is_slot_char(text[j])) ++j;
-        if (j == i + 1 || j >= text.size() || text[j] != '}') { scan.well_formed = false; continue; }
+        if (j == i + 1 || j >= text.size() || text[j] != '}') {
+            scan.well_formed = false;
+            continue;
+        }
         scan.names.emplace_back(text.substr(i + 1, j - i - 1));
         i = j;
     }
@@ -132,8 +144,7 @@ void expect_string_list(const json& list, const std::string& where) {
 }
 
 template <class Json>
-void expect_key_words(const Json& words, const std::string& dialogue_text, bool must_occur,
-                      const std::string& where) {
+void expect_key_words(const Json& words, const std::string& dialogue_text, bool must_occur, const std::string& where) {
     ASSERT_TRUE(words.is_array()) << where;
     EXPECT_GE(words.size(), 6u) << where;
     EXPECT_LE(words.size(), 7u) << where;
@@ -239,7 +250,10 @@ TEST(ConversationGenFile, every_slot_has_a_value) {
             used.insert(scan.names.begin(), scan.names.end());
         }
         for (const std::string& name : used) {
-            if (id == kOpenSlotEntry && name == kOpenSlot) { open_slot_seen = true; continue; }
+            if (id == kOpenSlotEntry && name == kOpenSlot) {
+                open_slot_seen = true;
+                continue;
+            }
             EXPECT_TRUE(entry.at("vars").contains(name) || kSharedPoolFirst.count(name))
                 << id << ": slot {" << name << "} has no value";
         }
@@ -285,15 +299,18 @@ TEST(ConversationGenFile, key_words_occur_in_the_filled_dialogue) {
 // ---------------------------------------------------------------- fixed_dialogues.json
 
 const std::vector<std::pair<std::string, std::vector<std::string>>> kFixedTitles = {
-    {"daily", {"Ordering Food at a Restaurant", "Asking for Directions", "At the Doctor's Office",
-               "Making a Phone Appointment", "At the Post Office"}},
+    {"daily",
+     {"Ordering Food at a Restaurant", "Asking for Directions", "At the Doctor's Office", "Making a Phone Appointment",
+      "At the Post Office"}},
     {"travel", {"Checking into a Hotel", "Buying Train Tickets", "At the Airport Check-in", "Renting a Car"}},
     {"food", {"Cooking a New Recipe", "At a Farmers Market", "Ordering Coffee at a Caf\u00e9"}},
     {"shopping", {"Returning an Item", "Bargaining at a Market"}},
-    {"work", {"A Job Interview", "Team Meeting Discussion", "Performance Review Meeting",
-              "Client Meeting \u2014 Pitching a Proposal"}},
-    {"study", {"Discussing Exam Preparation", "Choosing a University Course", "Study Group Preparation",
-               "Asking a Teacher for Help"}},
+    {"work",
+     {"A Job Interview", "Team Meeting Discussion", "Performance Review Meeting",
+      "Client Meeting \u2014 Pitching a Proposal"}},
+    {"study",
+     {"Discussing Exam Preparation", "Choosing a University Course", "Study Group Preparation",
+      "Asking a Teacher for Help"}},
     {"hobby", {"Learning to Play Guitar", "Joining a Book Club", "Learning Photography"}},
     {"technology", {"Setting Up a New Smartphone", "Troubleshooting Wi-Fi Issues", "Learning to Code Online"}},
 };

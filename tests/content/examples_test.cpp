@@ -84,8 +84,8 @@ std::string join_first(const std::vector<std::string>& items, size_t limit) {
 }
 
 bool has_outer_space(const std::string& s) {
-    return !s.empty() && (std::isspace(static_cast<unsigned char>(s.front())) ||
-                          std::isspace(static_cast<unsigned char>(s.back())));
+    return !s.empty() &&
+           (std::isspace(static_cast<unsigned char>(s.front())) || std::isspace(static_cast<unsigned char>(s.back())));
 }
 
 TEST(ExampleFiles, exist_and_are_plain_utf8_with_lf) {
@@ -161,9 +161,8 @@ TEST(ExampleCoverage, every_listed_word_has_its_pairs) {
     std::vector<const content::DictEntry*> ranked;
     for (const auto& [word, entry] : dict)
         if (entry.frq > 0) ranked.push_back(&entry);
-    std::sort(ranked.begin(), ranked.end(), [](const auto* a, const auto* b) {
-        return a->frq != b->frq ? a->frq < b->frq : a->word < b->word;
-    });
+    std::sort(ranked.begin(), ranked.end(),
+              [](const auto* a, const auto* b) { return a->frq != b->frq ? a->frq < b->frq : a->word < b->word; });
     std::set<std::string> frequent;
     for (size_t i = 0; i < ranked.size() && i < kTopFrequent; ++i) frequent.insert(ranked[i]->word);
 
@@ -182,8 +181,8 @@ TEST(ExampleCoverage, every_listed_word_has_its_pairs) {
     std::sort(gaps.begin(), gaps.end());
     std::vector<std::string> missing;
     for (auto& gap : gaps) missing.push_back(std::move(gap.second));
-    EXPECT_TRUE(missing.empty()) << missing.size() << " words lack example pairs: "
-                                 << join_first(missing, kMaxReported);
+    EXPECT_TRUE(missing.empty()) << missing.size()
+                                 << " words lack example pairs: " << join_first(missing, kMaxReported);
 }
 
 }  // namespace

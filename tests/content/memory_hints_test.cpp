@@ -21,8 +21,8 @@ constexpr size_t kMinEntries = 925;
 constexpr size_t kMaxHintChars = 60;
 
 // Words the word screens are known to show a hint for; transport's hint is fixed.
-const std::vector<std::string> kRequiredWords = {"abandon",   "absorb",       "accident",  "attract",
-                                                 "construct", "ambulance",    "intelligence", "transport"};
+const std::vector<std::string> kRequiredWords = {"abandon",   "absorb",    "accident",     "attract",
+                                                 "construct", "ambulance", "intelligence", "transport"};
 const char* const kTransportHint = "trans-转移，port-运 → 运输";
 
 struct Hint {
@@ -102,8 +102,7 @@ TEST(MemoryHintTable, rows_are_word_tab_hint) {
 
 TEST(MemoryHintTable, has_enough_entries_sorted_and_unique) {
     ASSERT_GE(hints().size(), kMinEntries);
-    for (size_t i = 1; i < hints().size(); ++i)
-        EXPECT_LT(hints()[i - 1].word, hints()[i].word) << "line " << i + 1;
+    for (size_t i = 1; i < hints().size(); ++i) EXPECT_LT(hints()[i - 1].word, hints()[i].word) << "line " << i + 1;
 }
 
 TEST(MemoryHintTable, words_are_lower_case_exam_words) {

@@ -150,7 +150,8 @@ std::set<std::string> regular_forms(const std::string& w) {
 
 // True when the key word (or phrase) occurs in the text as a whole word, in one of the
 // forms ECDICT lists for it, or in a regular inflection.
-bool occurs_in(const std::string& text, const std::string& item, const std::map<std::string, content::DictEntry>& dict) {
+bool occurs_in(const std::string& text, const std::string& item,
+               const std::map<std::string, content::DictEntry>& dict) {
     if (content::contains_whole(text, item)) return true;
     std::string lower = content::ascii_lower(item);
     if (lower.find(' ') != std::string::npos) return false;
@@ -181,7 +182,8 @@ TEST(ReadingPoolFile, articles_match_the_listed_ids_and_titles) {
         }
         EXPECT_EQ(article.value("title", std::string()), it->second) << id;
     }
-    for (const auto& [id, title] : listed) EXPECT_EQ(seen[id], 1) << id << " \"" << title << "\" present " << seen[id] << " times";
+    for (const auto& [id, title] : listed)
+        EXPECT_EQ(seen[id], 1) << id << " \"" << title << "\" present " << seen[id] << " times";
     EXPECT_EQ(list.size(), kArticles.size());
 }
 
@@ -190,7 +192,8 @@ TEST(ReadingPoolFile, records_carry_the_fields_the_reader_maps) {
     for (const auto& article : articles()) {
         std::string id = id_of(article);
         ASSERT_TRUE(article.is_object()) << id;
-        for (const auto& [key, value] : article.items()) EXPECT_TRUE(known.count(key)) << id << ": unknown field " << key;
+        for (const auto& [key, value] : article.items())
+            EXPECT_TRUE(known.count(key)) << id << ": unknown field " << key;
         for (const char* text_field : {"id", "title", "content"}) {
             ASSERT_TRUE(article.contains(text_field) && article[text_field].is_string()) << id << ": " << text_field;
             EXPECT_FALSE(article[text_field].get<std::string>().empty()) << id << ": empty " << text_field;
@@ -242,7 +245,8 @@ TEST(ReadingPoolText, length_fits_the_article_series) {
     const std::vector<Series> series = {{"real_", 200, 260}, {"a0", 85, 115}, {"h0", 85, 115}};
     for (const auto& article : articles()) {
         std::string id = id_of(article);
-        auto s = std::find_if(series.begin(), series.end(), [&](const Series& x) { return id.rfind(x.prefix, 0) == 0; });
+        auto s =
+            std::find_if(series.begin(), series.end(), [&](const Series& x) { return id.rfind(x.prefix, 0) == 0; });
         ASSERT_NE(s, series.end()) << id << ": id of no known series";
         size_t n = content::word_count(article.value("content", std::string()));
         EXPECT_GE(n, s->min_words) << id;
@@ -268,7 +272,8 @@ TEST(ReadingPoolQuestions, fault_finder_flags_broken_questions) {
         if (std::string(expected).empty())
             EXPECT_TRUE(faults.empty()) << record << ": " << (faults.empty() ? "" : faults.front());
         else
-            EXPECT_NE(std::find(faults.begin(), faults.end(), expected), faults.end()) << record << " should give: " << expected;
+            EXPECT_NE(std::find(faults.begin(), faults.end(), expected), faults.end())
+                << record << " should give: " << expected;
     }
 }
 
@@ -279,9 +284,11 @@ TEST(ReadingPoolQuestions, three_questions_of_four_options_with_the_answer_among
         EXPECT_EQ(questions.size(), kQuestionsPerArticle) << id;
         std::set<std::string> texts;
         for (size_t i = 0; i < questions.size(); ++i) {
-            for (const auto& fault : question_faults(questions[i])) ADD_FAILURE() << id << " question " << i + 1 << ": " << fault;
+            for (const auto& fault : question_faults(questions[i]))
+                ADD_FAILURE() << id << " question " << i + 1 << ": " << fault;
             if (questions[i].contains("q") && questions[i]["q"].is_string()) {
-                EXPECT_TRUE(texts.insert(questions[i]["q"].get<std::string>()).second) << id << ": question asked twice";
+                EXPECT_TRUE(texts.insert(questions[i]["q"].get<std::string>()).second)
+                    << id << ": question asked twice";
             }
         }
     }
@@ -350,7 +357,8 @@ TEST(ReadingPoolWords, matcher_accepts_inflections_and_rejects_fragments) {
         {"She ate a banana.", "ban", false},
         {"The eye was naked.", "naked eye", false},
     };
-    for (const auto& c : cases) EXPECT_EQ(occurs_in(c.text, c.item, no_dict), c.found) << c.item << " in \"" << c.text << "\"";
+    for (const auto& c : cases)
+        EXPECT_EQ(occurs_in(c.text, c.item, no_dict), c.found) << c.item << " in \"" << c.text << "\"";
 }
 
 TEST(ReadingPoolWords, key_words_are_dictionary_words_found_in_their_article) {
@@ -370,7 +378,8 @@ TEST(ReadingPoolWords, key_words_are_dictionary_words_found_in_their_article) {
             EXPECT_FALSE(content::has_cjk(item)) << id << ": " << item;
             EXPECT_TRUE(seen.insert(content::ascii_lower(item)).second) << id << ": " << item << " listed twice";
             if (item.find(' ') == std::string::npos) {
-                EXPECT_TRUE(dict.count(item) || dict.count(content::ascii_lower(item))) << id << ": " << item << " is not an ECDICT headword";
+                EXPECT_TRUE(dict.count(item) || dict.count(content::ascii_lower(item)))
+                    << id << ": " << item << " is not an ECDICT headword";
             }
             EXPECT_TRUE(occurs_in(text, item, dict)) << id << ": " << item << " does not occur in the article";
         }

@@ -43,29 +43,32 @@ const std::vector<LevelRow>& levels() {
           "Volunteering and Community Service", "How to Stay Safe Online", "The Benefits of Walking",
           "The Four Seasons", "How to Make New Friends", "Cats vs Dogs as Pets"},
          {"The Power of {habit_type}", "Why We Need {thing}"},
-         140, 290},
+         140,
+         290},
         {"cet6",
-         {"The Impact of Social Media on Society", "Climate Change and Its Effects",
-          "The Rise of Online Education", "Artificial Intelligence in Daily Life", "The Psychology of Color",
-          "The Gig Economy and Its Implications", "The Sharing Economy", "Mental Health Awareness",
-          "The History of Democracy", "The Science of Earthquakes", "Ocean Plastic Pollution",
-          "The Global Water Crisis", "Cryptocurrency and Blockchain Technology",
+         {"The Impact of Social Media on Society", "Climate Change and Its Effects", "The Rise of Online Education",
+          "Artificial Intelligence in Daily Life", "The Psychology of Color", "The Gig Economy and Its Implications",
+          "The Sharing Economy", "Mental Health Awareness", "The History of Democracy", "The Science of Earthquakes",
+          "Ocean Plastic Pollution", "The Global Water Crisis", "Cryptocurrency and Blockchain Technology",
           "The Benefits of Bilingual Education", "The Psychology of First Impressions", "The Rise of Remote Work",
           "Understanding Emotional Intelligence", "Space Exploration and Its Benefits"},
          {"The Impact of {topic} on {area}", "{adj} Change and Its Effects"},
-         180, 320},
+         180,
+         320},
         {"ielts",
          {"Urbanization and Its Challenges", "The Science of Memory", "Global Food Security",
           "The Psychology of Decision Making", "Biodiversity and Conservation", "The Role of Technology in Education",
           "Cultural Globalization", "The Economics of Happiness"},
          {"The {adj} of {topic}"},
-         220, 340},
+         220,
+         340},
         {"gre",
          {"The Paradox of Choice", "Epigenetics: Beyond the Genetic Code", "The Economics of Behavioral Incentives",
           "Neuroplasticity and Lifelong Learning", "Game Theory and Strategic Decision Making",
           "The Sociology of Social Networks"},
          {},
-         270, 350},
+         270,
+         350},
     };
     return table;
 }
@@ -73,14 +76,18 @@ const std::vector<LevelRow>& levels() {
 // The shared pools, in table order; number_large is split at "; " because its values hold commas.
 const std::vector<std::pair<std::string, std::string>>& pool_table() {
     static const std::vector<std::pair<std::string, std::string>> table = {
-        {"name", "Tom, Lisa, Jack, Anna, David, Emma, Mike, Sophie, John, Kate, Alex, Mary, Peter, Lucy, Ben, Lily, "
-                 "Sam, Amy, James, Grace, Sarah, Daniel, Helen, Kevin, Nancy, Eric, Diana, Frank, Wendy, Oscar"},
-        {"name_2", "his friend, her brother, his sister, her colleague, his neighbor, her cousin, their teacher, "
-                   "his classmate"},
-        {"place", "the park, school, the library, the office, the gym, a café, a nearby town, the countryside, "
-                  "the beach, a small village, the city center, the garden, the museum, the stadium, the market, "
-                  "the square, the harbor, the forest"},
-        {"place_building", "a new library, a community center, a sports complex, a shopping mall, a hospital, a school"},
+        {"name",
+         "Tom, Lisa, Jack, Anna, David, Emma, Mike, Sophie, John, Kate, Alex, Mary, Peter, Lucy, Ben, Lily, "
+         "Sam, Amy, James, Grace, Sarah, Daniel, Helen, Kevin, Nancy, Eric, Diana, Frank, Wendy, Oscar"},
+        {"name_2",
+         "his friend, her brother, his sister, her colleague, his neighbor, her cousin, their teacher, "
+         "his classmate"},
+        {"place",
+         "the park, school, the library, the office, the gym, a café, a nearby town, the countryside, "
+         "the beach, a small village, the city center, the garden, the museum, the stadium, the market, "
+         "the square, the harbor, the forest"},
+        {"place_building",
+         "a new library, a community center, a sports complex, a shopping mall, a hospital, a school"},
         {"place_store", "the supermarket, the bookstore, the clothing store, the grocery store, the electronics store"},
         {"number_short", "7, 10, 14, 21, 30, 15, 28, 60"},
         {"number_medium", "50, 100, 200, 300, 500, 150, 250, 400"},
@@ -92,17 +99,21 @@ const std::vector<std::pair<std::string, std::string>>& pool_table() {
         {"days", "5, 7, 10, 14, 21, 30, 3, 60"},
         {"weeks", "2, 3, 4, 6, 8, 12"},
         {"months", "3, 6, 9, 12, 18"},
-        {"job", "teacher, engineer, doctor, writer, designer, manager, nurse, lawyer, artist, scientist, journalist, "
-                "chef, musician, architect"},
-        {"country", "China, Japan, France, Canada, Australia, Germany, Brazil, India, South Korea, Italy, Spain, "
-                    "the UK, Mexico, Egypt"},
+        {"job",
+         "teacher, engineer, doctor, writer, designer, manager, nurse, lawyer, artist, scientist, journalist, "
+         "chef, musician, architect"},
+        {"country",
+         "China, Japan, France, Canada, Australia, Germany, Brazil, India, South Korea, Italy, Spain, "
+         "the UK, Mexico, Egypt"},
         {"country_adj", "Chinese, Japanese, French, Canadian, Australian, German, Brazilian, Indian"},
-        {"city", "Shanghai, Tokyo, Paris, Toronto, Sydney, Berlin, London, New York, Seoul, Rome, Barcelona, Mumbai, "
-                 "Bangkok, Dubai"},
+        {"city",
+         "Shanghai, Tokyo, Paris, Toronto, Sydney, Berlin, London, New York, Seoul, Rome, Barcelona, Mumbai, "
+         "Bangkok, Dubai"},
         {"food", "rice, bread, noodles, soup, salad, fish, chicken, vegetables, fruit, tofu, eggs, potatoes"},
         {"food_dish", "mapo tofu, fried rice, noodle soup, dumplings, curry, pizza, stir-fry"},
-        {"hobby", "reading, swimming, running, drawing, cooking, gardening, cycling, hiking, photography, dancing, "
-                  "yoga, playing chess, writing"},
+        {"hobby",
+         "reading, swimming, running, drawing, cooking, gardening, cycling, hiking, photography, dancing, "
+         "yoga, playing chess, writing"},
         {"feeling", "happy, proud, excited, grateful, confident, satisfied, inspired"},
         {"year", "2019, 2020, 2021, 2022, 2023, 2024, 2025"},
         {"subject", "math, English, history, science, music, art, physics, biology, geography"},
@@ -134,7 +145,9 @@ struct Template {
     std::string level;
     size_t index;
     const json* record;
-    std::string label() const { return table + "/" + level + "[" + std::to_string(index) + "] " + (*record)["title"].get<std::string>(); }
+    std::string label() const {
+        return table + "/" + level + "[" + std::to_string(index) + "] " + (*record)["title"].get<std::string>();
+    }
 };
 
 std::vector<Template> all_templates() {
@@ -245,7 +258,8 @@ TEST(ReadingTemplateTables, titles_and_counts_per_level) {
     size_t fixed_total = 0;
     for (const auto& row : levels()) {
         SCOPED_TRACE(row.level);
-        for (const auto& [table, expected] : {std::pair{"fixed", row.fixed_titles}, std::pair{"variable", row.variable_titles}}) {
+        for (const auto& [table, expected] :
+             {std::pair{"fixed", row.fixed_titles}, std::pair{"variable", row.variable_titles}}) {
             ASSERT_TRUE(data()[table].contains(row.level)) << table;
             std::vector<std::string> titles;
             for (const auto& t : data()[table][row.level]) titles.push_back(t["title"].get<std::string>());
@@ -274,15 +288,23 @@ TEST(ReadingTemplateTables, first_cet4_template_is_the_published_one) {
         "than doing nothing. Remember: small daily actions lead to great achievements.";
     EXPECT_EQ(t["content"].get<std::string>(), expected_content);
 
-    struct Question { std::string text; std::vector<std::string> options; size_t answer; };
+    struct Question {
+        std::string text;
+        std::vector<std::string> options;
+        size_t answer;
+    };
     const std::vector<Question> questions = {
         {"What is the main idea of this passage?",
          {"Big changes happen overnight", "Small daily habits can improve your {life_target}",
-          "You need {num_days} days to form a habit", "Exercise is the most important habit"}, 1},
+          "You need {num_days} days to form a habit", "Exercise is the most important habit"},
+         1},
         {"According to the passage, how long does it take to form a new habit?",
-         {"About {num_days} days", "About {wrong_days_a} days", "About {wrong_days_b} days", "About {wrong_days_c} days"}, 0},
+         {"About {num_days} days", "About {wrong_days_a} days", "About {wrong_days_b} days",
+          "About {wrong_days_c} days"},
+         0},
         {"What does the writer suggest for someone who wants to {goal_b}?",
-         {"Do it only on weekends", "Join a gym", "Try a {num_min}-minute walk", "Run for an hour every day"}, 2},
+         {"Do it only on weekends", "Join a gym", "Try a {num_min}-minute walk", "Run for an hour every day"},
+         2},
     };
     ASSERT_EQ(t["questions"].size(), questions.size());
     for (size_t i = 0; i < questions.size(); ++i) {
@@ -310,7 +332,8 @@ TEST(ReadingTemplateTables, first_cet4_template_is_the_published_one) {
     ASSERT_TRUE(t.contains("variables"));
     EXPECT_EQ(t["variables"].size(), variables.size());
     for (const auto& [name, values] : variables)
-        EXPECT_EQ(t["variables"].value(name, json::array()).get<std::vector<std::string>>(), split(values, ", ")) << name;
+        EXPECT_EQ(t["variables"].value(name, json::array()).get<std::vector<std::string>>(), split(values, ", "))
+            << name;
 }
 
 // The generator uses a fixed template without variables unchanged, so such a template must hold
@@ -458,13 +481,15 @@ TEST(ReadingTemplateVocabulary, key_words_occur_in_the_passage_and_carry_a_gloss
             } else {
                 std::set<std::string> forms =
                     row != dict.end() ? content::word_forms(row->second) : std::set<std::string>{key};
-                bool found = std::any_of(forms.begin(), forms.end(), [&](const std::string& f) { return tokens.count(f) > 0; });
+                bool found =
+                    std::any_of(forms.begin(), forms.end(), [&](const std::string& f) { return tokens.count(f) > 0; });
                 EXPECT_TRUE(found) << word << " not in the passage";
             }
             std::string meaning = r["meanings"].value(word, std::string());
             EXPECT_TRUE(content::has_cjk(meaning)) << word << ": " << meaning;
             EXPECT_TRUE(std::regex_match(meaning, gloss)) << word << ": " << meaning;
-            EXPECT_EQ(meaning.find(';'), std::string::npos) << word << ": senses are separated by a full-width semicolon";
+            EXPECT_EQ(meaning.find(';'), std::string::npos)
+                << word << ": senses are separated by a full-width semicolon";
         }
     }
 }
@@ -499,7 +524,8 @@ TEST(ReadingTemplateFill, every_slot_is_filled_and_answers_stay_consistent) {
             Filler filler(r, pick);
             for (const auto& field : filled_fields(r)) {
                 std::string filled = filler.fill(field);
-                EXPECT_EQ(filled.find_first_of("{}"), std::string::npos) << "pick " << pick << ": " << filled.substr(0, 80);
+                EXPECT_EQ(filled.find_first_of("{}"), std::string::npos)
+                    << "pick " << pick << ": " << filled.substr(0, 80);
             }
             for (const auto& q : r["questions"]) {
                 std::vector<std::string> options;

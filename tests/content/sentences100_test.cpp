@@ -73,8 +73,7 @@ bool has_latin(const std::string& text) {
 // Returns what is wrong with it, or nothing when it is well formed. The word screens cut the
 // note at the bare words 搭配, 派生 and 记忆, so each may occur only as its own marker.
 std::optional<std::string> note_problem(const std::string& headword, const std::string& note) {
-    if (note.find('\n') != std::string::npos || note.find('\r') != std::string::npos)
-        return "note spans several lines";
+    if (note.find('\n') != std::string::npos || note.find('\r') != std::string::npos) return "note spans several lines";
     const std::string opening = headword + " [";
     if (note.rfind(opening, 0) != 0) return "note does not start with \"" + opening + "\"";
     size_t close = note.find(']', opening.size());
@@ -112,20 +111,30 @@ TEST(Sentences100Notes, note_checker_rejects_broken_notes) {
         bool ok;
     };
     const Case cases[] = {
-        {"well formed", "progress [ˈprəʊgres] n. 进步 搭配 make progress 取得进步 派生 progressive adj. 进步的 记忆 pro- 向前 + gress 走", true},
-        {"other headword", "process [ˈprəʊses] n. 过程 搭配 in process 在进行中 派生 procession n. 队伍 记忆 pro- 向前", false},
+        {"well formed",
+         "progress [ˈprəʊgres] n. 进步 搭配 make progress 取得进步 派生 progressive adj. 进步的 记忆 pro- 向前 + gress "
+         "走",
+         true},
+        {"other headword", "process [ˈprəʊses] n. 过程 搭配 in process 在进行中 派生 procession n. 队伍 记忆 pro- 向前",
+         false},
         {"no phonetic", "progress n. 进步 搭配 make progress 取得进步 派生 progressive adj. 进步的 记忆 向前走", false},
-        {"empty phonetic", "progress [] n. 进步 搭配 make progress 取得进步 派生 progressive adj. 进步的 记忆 向前走", false},
+        {"empty phonetic", "progress [] n. 进步 搭配 make progress 取得进步 派生 progressive adj. 进步的 记忆 向前走",
+         false},
         {"section missing", "progress [ˈprəʊgres] n. 进步 搭配 make progress 取得进步 记忆 向前走", false},
-        {"sections swapped", "progress [ˈprəʊgres] n. 进步 派生 progressive adj. 进步的 搭配 make progress 取得进步 记忆 向前走", false},
-        {"marker inside gloss", "memory [ˈmeməri] n. 记忆力 搭配 in memory of 纪念 派生 memorize v. 记住 记忆 mem- 想起", false},
-        {"marker glued to text", "progress [ˈprəʊgres] n. 进步 搭配make progress 取得进步 派生 progressive adj. 进步的 记忆 向前走", false},
-        {"collocation without English", "progress [ˈprəʊgres] n. 进步 搭配 取得进步 派生 progressive adj. 进步的 记忆 向前走", false},
-        {"empty memory aid", "progress [ˈprəʊgres] n. 进步 搭配 make progress 取得进步 派生 progressive adj. 进步的 记忆 ", false},
-        {"two lines", "progress [ˈprəʊgres] n. 进步\n搭配 make progress 取得进步 派生 progressive adj. 进步的 记忆 向前走", false},
+        {"sections swapped",
+         "progress [ˈprəʊgres] n. 进步 派生 progressive adj. 进步的 搭配 make progress 取得进步 记忆 向前走", false},
+        {"marker inside gloss",
+         "memory [ˈmeməri] n. 记忆力 搭配 in memory of 纪念 派生 memorize v. 记住 记忆 mem- 想起", false},
+        {"marker glued to text",
+         "progress [ˈprəʊgres] n. 进步 搭配make progress 取得进步 派生 progressive adj. 进步的 记忆 向前走", false},
+        {"collocation without English",
+         "progress [ˈprəʊgres] n. 进步 搭配 取得进步 派生 progressive adj. 进步的 记忆 向前走", false},
+        {"empty memory aid",
+         "progress [ˈprəʊgres] n. 进步 搭配 make progress 取得进步 派生 progressive adj. 进步的 记忆 ", false},
+        {"two lines",
+         "progress [ˈprəʊgres] n. 进步\n搭配 make progress 取得进步 派生 progressive adj. 进步的 记忆 向前走", false},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(!note_problem("progress", c.note).has_value(), c.ok) << c.name;
+    for (const auto& c : cases) EXPECT_EQ(!note_problem("progress", c.note).has_value(), c.ok) << c.name;
 }
 
 TEST(Sentences100Shape, wrapped_list_with_matching_count) {
@@ -202,8 +211,8 @@ TEST(Sentences100Words, every_gaokao_word_in_the_sentences_has_an_entry) {
         for (const auto& token : content::word_tokens(sentence)) {
             auto it = gaokao().headwords_of_form.find(token);
             if (it == gaokao().headwords_of_form.end()) continue;
-            EXPECT_TRUE(covered.count(token)) << "\"" << token << "\" (form of " << *it->second.begin()
-                                              << ") has no entry; sentence: " << sentence;
+            EXPECT_TRUE(covered.count(token))
+                << "\"" << token << "\" (form of " << *it->second.begin() << ") has no entry; sentence: " << sentence;
         }
 }
 

@@ -22,18 +22,33 @@ describe("frame", () => {
     rmSync(dataDir, { recursive: true, force: true });
   });
 
-  const navLabels = () => page.locator('nav[aria-label="主导航"] a').allInnerTexts();
+  const navLabels = () =>
+    page.locator('nav[aria-label="主导航"] a').allInnerTexts();
 
   it("loads with the document frame and drops the token from the address", async () => {
     assert.equal(await page.getAttribute("html", "lang"), "zh-CN");
     assert.equal(await page.title(), "Lexiwell");
     assert.equal(new URL(page.url()).search, "");
-    assert.deepEqual(await navLabels(), ["首页", "学习", "复习", "词库", "进度", "设置"]);
-    assert.equal(await page.locator('nav a[aria-current="page"]').innerText(), "首页");
+    assert.deepEqual(await navLabels(), [
+      "首页",
+      "学习",
+      "复习",
+      "词库",
+      "进度",
+      "设置",
+    ]);
+    assert.equal(
+      await page.locator('nav a[aria-current="page"]').innerText(),
+      "首页",
+    );
   });
 
   it("shows a placeholder inside the frame for screens not built yet", async () => {
-    for (const [path, active] of [["/progress", "进度"], ["/words", "词库"], ["/report", null]]) {
+    for (const [path, active] of [
+      ["/progress", "进度"],
+      ["/words", "词库"],
+      ["/report", null],
+    ]) {
       await page.goto(server.base + path);
       await page.getByText("此页面正在建设中").waitFor();
       const current = page.locator('nav a[aria-current="page"]');
@@ -44,36 +59,64 @@ describe("frame", () => {
   it("keeps the theme across a reload, and ignores an unknown stored theme", async () => {
     await page.goto(server.base + "/settings");
     await page.getByRole("button", { name: /切换到夜间模式/ }).click();
-    await page.waitForFunction(() => document.documentElement.classList.contains("dark"));
+    await page.waitForFunction(() =>
+      document.documentElement.classList.contains("dark"),
+    );
     assert.equal(await server.kvGet("theme"), "dark");
     await page.reload();
     await page.getByRole("button", { name: /切换到日间模式/ }).waitFor();
-    assert.ok(await page.evaluate(() => document.documentElement.classList.contains("dark")));
+    assert.ok(
+      await page.evaluate(() =>
+        document.documentElement.classList.contains("dark"),
+      ),
+    );
 
     await server.kvPut("theme", "blue");
     await page.reload();
     await page.getByRole("button", { name: /切换到夜间模式/ }).waitFor();
-    assert.ok(!(await page.evaluate(() => document.documentElement.classList.contains("dark"))));
+    assert.ok(
+      !(await page.evaluate(() =>
+        document.documentElement.classList.contains("dark"),
+      )),
+    );
   });
 
   it("hides a navigation item at once, and keeps settings when all others are hidden", async () => {
     await page.goto(server.base + "/settings/about");
     const box = (label) => page.getByRole("checkbox", { name: label });
     await box("词库").uncheck();
-    await page.waitForFunction(() => ![...document.querySelectorAll("nav a")].some((a) => a.textContent === "词库"));
-    assert.deepEqual(JSON.parse(await server.kvGet("vocab_nav_hidden")), ["/words"]);
+    await page.waitForFunction(
+      () =>
+        ![...document.querySelectorAll("nav a")].some(
+          (a) => a.textContent === "词库",
+        ),
+    );
+    assert.deepEqual(JSON.parse(await server.kvGet("vocab_nav_hidden")), [
+      "/words",
+    ]);
     await page.reload();
     await box("学习").waitFor();
-    assert.deepEqual(await navLabels(), ["首页", "学习", "复习", "进度", "设置"]);
+    assert.deepEqual(await navLabels(), [
+      "首页",
+      "学习",
+      "复习",
+      "进度",
+      "设置",
+    ]);
     assert.equal(await box("词库").isChecked(), false);
 
-    for (const label of ["首页", "学习", "复习", "进度"]) await box(label).uncheck();
-    await page.waitForFunction(() => document.querySelectorAll("nav a").length === 1);
+    for (const label of ["首页", "学习", "复习", "进度"])
+      await box(label).uncheck();
+    await page.waitForFunction(
+      () => document.querySelectorAll("nav a").length === 1,
+    );
     assert.deepEqual(await navLabels(), ["设置"]);
 
     await server.kvPut("vocab_nav_hidden", "[");
     await page.reload();
-    await page.waitForFunction(() => document.querySelectorAll("nav a").length === 6);
+    await page.waitForFunction(
+      () => document.querySelectorAll("nav a").length === 6,
+    );
   });
 
   it("registers the offline cache and the application description in browser mode", async () => {
@@ -81,15 +124,25 @@ describe("frame", () => {
     try {
       const p = await sw.page();
       await p.goto(server.launchUrl);
-      const scope = await p.evaluate(async () => (await navigator.serviceWorker.ready).scope);
+      const scope = await p.evaluate(
+        async () => (await navigator.serviceWorker.ready).scope,
+      );
       assert.equal(scope, server.base + "/");
-      assert.equal(await p.getAttribute('link[rel="manifest"]', "href"), "/manifest.webmanifest");
-      const manifest = await (await fetch(server.base + "/manifest.webmanifest")).json();
+      assert.equal(
+        await p.getAttribute('link[rel="manifest"]', "href"),
+        "/manifest.webmanifest",
+      );
+      const manifest = await (
+        await fetch(server.base + "/manifest.webmanifest")
+      ).json();
       assert.equal(manifest.start_url, "/");
       assert.equal(manifest.shortcuts.length, 3);
       // Chromium may offer to install the application; closing the card is remembered.
       const card = p.getByText("安装Lexiwell");
-      const offered = await card.waitFor({ timeout: 5000 }).then(() => true, () => false);
+      const offered = await card.waitFor({ timeout: 5000 }).then(
+        () => true,
+        () => false,
+      );
       if (offered) {
         await p.getByRole("button", { name: "关闭安装提示" }).click();
         await card.waitFor({ state: "detached" });

@@ -12,9 +12,11 @@ const root = fileURLToPath(new URL("../../", import.meta.url));
 const require = createRequire(join(root, "ui", "package.json"));
 const { chromium } = require("playwright-core");
 
-export const BINARY = process.env.LEXIWELL_BIN ?? join(root, "build", "lexiwell");
+export const BINARY =
+  process.env.LEXIWELL_BIN ?? join(root, "build", "lexiwell");
 export const CHROMIUM = process.env.LEXIWELL_CHROMIUM ?? "/usr/bin/chromium";
-export const SHOTS = process.env.LEXIWELL_SHOTS ?? join(root, "build", "e2e-screens");
+export const SHOTS =
+  process.env.LEXIWELL_SHOTS ?? join(root, "build", "e2e-screens");
 
 export function tempDir(prefix) {
   return mkdtempSync(join(tmpdir(), `lexiwell-${prefix}-`));
@@ -29,30 +31,48 @@ export async function startServer({ dataDir, now, autoImport = false }) {
   const env = { ...process.env, TZ: process.env.TZ ?? "UTC" };
   if (!autoImport) env.LEXIWELL_AUTO_IMPORT = "0";
   if (now) env.LEXIWELL_NOW = now;
-  const child = spawn(BINARY, ["--data-dir", dataDir, "serve"], { env, stdio: ["ignore", "pipe", "pipe"] });
+  const child = spawn(BINARY, ["--data-dir", dataDir, "serve"], {
+    env,
+    stdio: ["ignore", "pipe", "pipe"],
+  });
   let stderr = "";
   child.stderr.on("data", (chunk) => (stderr += chunk));
   const launchUrl = await new Promise((resolve, reject) => {
     const lines = createInterface({ input: child.stdout });
     lines.once("line", (line) => resolve(line.trim()));
-    child.once("exit", (code) => reject(new Error(`lexiwell serve exited with ${code}: ${stderr}`)));
+    child.once("exit", (code) =>
+      reject(new Error(`lexiwell serve exited with ${code}: ${stderr}`)),
+    );
   });
   const url = new URL(launchUrl);
   const base = url.origin;
   const token = url.searchParams.get("token");
-  const headers = { "X-Lexiwell-Token": token, "Content-Type": "application/json" };
+  const headers = {
+    "X-Lexiwell-Token": token,
+    "Content-Type": "application/json",
+  };
   async function invoke(key, ...args) {
-    const response = await fetch(`${base}/api/invoke`, { method: "POST", headers, body: JSON.stringify({ key, args }) });
+    const response = await fetch(`${base}/api/invoke`, {
+      method: "POST",
+      headers,
+      body: JSON.stringify({ key, args }),
+    });
     const body = await response.json();
     if (!body.ok) throw new Error(`${key}: ${body.error}`);
     return body.result;
   }
   async function kvPut(key, text) {
-    const response = await fetch(`${base}/api/kv/${encodeURIComponent(key)}`, { method: "PUT", headers, body: text });
+    const response = await fetch(`${base}/api/kv/${encodeURIComponent(key)}`, {
+      method: "PUT",
+      headers,
+      body: text,
+    });
     if (!response.ok) throw new Error(`kv ${key}: ${response.status}`);
   }
   async function kvGet(key) {
-    const response = await fetch(`${base}/api/kv/${encodeURIComponent(key)}`, { headers });
+    const response = await fetch(`${base}/api/kv/${encodeURIComponent(key)}`, {
+      headers,
+    });
     return response.ok ? await response.text() : null;
   }
   async function stop() {
@@ -68,7 +88,10 @@ export async function startServer({ dataDir, now, autoImport = false }) {
  * A Chromium with a fresh profile. Service workers are blocked unless asked for, so that the
  * tests see every request the page makes.
  */
-export async function startBrowser({ serviceWorkers = "block", viewport = { width: 420, height: 760 } } = {}) {
+export async function startBrowser({
+  serviceWorkers = "block",
+  viewport = { width: 420, height: 760 },
+} = {}) {
   const profile = tempDir("chromium");
   const context = await chromium.launchPersistentContext(profile, {
     executablePath: CHROMIUM,
@@ -105,9 +128,12 @@ export async function startBrowser({ serviceWorkers = "block", viewport = { widt
 }
 
 function watch(page, problems) {
-  page.on("pageerror", (error) => problems.push(`page error: ${error.message}`));
+  page.on("pageerror", (error) =>
+    problems.push(`page error: ${error.message}`),
+  );
   page.on("console", (message) => {
-    if (/Content Security Policy|Refused to/.test(message.text())) problems.push(message.text());
+    if (/Content Security Policy|Refused to/.test(message.text()))
+      problems.push(message.text());
   });
 }
 
@@ -115,7 +141,12 @@ function watch(page, problems) {
 export async function addWords(server, words) {
   const ids = [];
   for (const [english, chinese, extra = {}] of words) {
-    const answer = await server.invoke("addWord", { english, chinese, level: "e2e", ...extra });
+    const answer = await server.invoke("addWord", {
+      english,
+      chinese,
+      level: "e2e",
+      ...extra,
+    });
     ids.push(answer.id);
   }
   return ids;

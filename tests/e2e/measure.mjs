@@ -7,7 +7,9 @@ import { fileURLToPath } from "node:url";
 import { gzipSync } from "node:zlib";
 import { startBrowser, startServer, tempDir } from "./harness.mjs";
 
-const dist = process.env.LEXIWELL_UI_DIST ?? fileURLToPath(new URL("../../build/ui-dist/assets/", import.meta.url));
+const dist =
+  process.env.LEXIWELL_UI_DIST ??
+  fileURLToPath(new URL("../../build/ui-dist/assets/", import.meta.url));
 for (const ext of [".js", ".css"]) {
   let raw = 0;
   let gz = 0;
@@ -16,7 +18,9 @@ for (const ext of [".js", ".css"]) {
     raw += bytes.length;
     gz += gzipSync(bytes, { level: 9 }).length;
   }
-  console.log(`bundle ${ext}: ${(raw / 1024).toFixed(1)} KB, ${(gz / 1024).toFixed(1)} KB gzipped`);
+  console.log(
+    `bundle ${ext}: ${(raw / 1024).toFixed(1)} KB, ${(gz / 1024).toFixed(1)} KB gzipped`,
+  );
 }
 
 const dataDir = tempDir("measure");
@@ -24,7 +28,7 @@ const server = await startServer({ dataDir, autoImport: true });
 try {
   // The first start imports the default lists in the background: wait until the count settles.
   let total = -1;
-  for (let settled = 0; settled < 3; ) {
+  for (let settled = 0; settled < 3;) {
     await new Promise((resolve) => setTimeout(resolve, 1000));
     const now = (await server.invoke("stats")).total_count;
     settled = now === total && now > 0 ? settled + 1 : 0;
@@ -42,7 +46,9 @@ try {
   }
   await browser.close();
   const warm = times.slice(1).sort((a, b) => a - b);
-  console.log(`"/" to counters: first ${times[0].toFixed(0)} ms, then median ${warm[2].toFixed(0)} ms (of ${warm.length})`);
+  console.log(
+    `"/" to counters: first ${times[0].toFixed(0)} ms, then median ${warm[2].toFixed(0)} ms (of ${warm.length})`,
+  );
 } finally {
   await server.stop();
   rmSync(dataDir, { recursive: true, force: true });

@@ -25,27 +25,93 @@ const TASKS = {
   perfect_checkin: false,
   streak_days: 4,
   tasks: [
-    { key: "new_words", title: "学习新词", done: 2, target: 20, href: "/learn", unit: "词" },
-    { key: "reviews", title: "完成复习", done: 0, target: 2, href: "/review-mms", unit: "词" },
-    { key: "quiz", title: "完成测验", done: 0, target: 1, href: "/quiz", unit: "次" },
-    { key: "wrong_words", title: "处理错题", done: 1, target: 1, href: "/wrong-words", unit: "完成" },
+    {
+      key: "new_words",
+      title: "学习新词",
+      done: 2,
+      target: 20,
+      href: "/learn",
+      unit: "词",
+    },
+    {
+      key: "reviews",
+      title: "完成复习",
+      done: 0,
+      target: 2,
+      href: "/review-mms",
+      unit: "词",
+    },
+    {
+      key: "quiz",
+      title: "完成测验",
+      done: 0,
+      target: 1,
+      href: "/quiz",
+      unit: "次",
+    },
+    {
+      key: "wrong_words",
+      title: "处理错题",
+      done: 1,
+      target: 1,
+      href: "/wrong-words",
+      unit: "完成",
+    },
   ],
 };
-const WORD = { id: 11, english: "abandon", chinese: "v. 放弃 搭配 give up 放弃", phonetic: "/əˈbændən/", total_reviews: 0 };
+const WORD = {
+  id: 11,
+  english: "abandon",
+  chinese: "v. 放弃 搭配 give up 放弃",
+  phonetic: "/əˈbændən/",
+  total_reviews: 0,
+};
 const DUE = [
-  { ...WORD, interval_days: 3, ease_factor: 2.5, repetitions: 2, phase: "review" },
-  { id: 12, english: "benefit", chinese: "n. 好处", interval_days: 5, ease_factor: 2.6, repetitions: 1, phase: "review" },
-  { id: 13, english: "candid", chinese: "adj. 坦率的", total_reviews: 0, phase: "new" },
+  {
+    ...WORD,
+    interval_days: 3,
+    ease_factor: 2.5,
+    repetitions: 2,
+    phase: "review",
+  },
+  {
+    id: 12,
+    english: "benefit",
+    chinese: "n. 好处",
+    interval_days: 5,
+    ease_factor: 2.6,
+    repetitions: 1,
+    phase: "review",
+  },
+  {
+    id: 13,
+    english: "candid",
+    chinese: "adj. 坦率的",
+    total_reviews: 0,
+    phase: "new",
+  },
 ];
 const BASE = {
   stats: STATS,
   due: DUE,
   checkNotifications: { due_today: 2, should_remind: false },
   dailyTasks: TASKS,
-  learningReport: { plan_summary: { perfect: false }, next_step: { key: "review", title: "先复习到期词", count: 2 } },
-  getFullSettings: { auto_play_front: true, auto_play_back: false, auto_play_times: 1, study_level: "", word_sort: "default" },
+  learningReport: {
+    plan_summary: { perfect: false },
+    next_step: { key: "review", title: "先复习到期词", count: 2 },
+  },
+  getFullSettings: {
+    auto_play_front: true,
+    auto_play_back: false,
+    auto_play_times: 1,
+    study_level: "",
+    word_sort: "default",
+  },
   getSettings: { auto_play_tts: false },
-  words: [{ id: 11, english: "abandon", chinese: "放弃", is_learned: 1 }, { id: 12, english: "benefit", chinese: "好处", is_learned: 0 }],
+  words: [
+    { id: 11, english: "abandon", chinese: "放弃", is_learned: 1 },
+    { id: 12, english: "benefit", chinese: "好处", is_learned: 0 },
+  ],
   newWords: [WORD],
   getReviewQueue: { queue: null, words: [] },
 };
@@ -62,11 +128,20 @@ describe("screen states", () => {
       const { key, args } = JSON.parse(route.request().postData());
       calls.push({ key, args });
       if (delay) await new Promise((resolve) => setTimeout(resolve, delay));
-      let answer = key in table ? table[key] : fail(`operation not available yet: ${key}`);
+      let answer =
+        key in table ? table[key] : fail(`operation not available yet: ${key}`);
       if (typeof answer === "function") answer = answer(...args);
-      const body = answer && typeof answer === "object" && "fail" in answer ? { ok: false, error: answer.fail } : { ok: true, result: answer };
+      const body =
+        answer && typeof answer === "object" && "fail" in answer
+          ? { ok: false, error: answer.fail }
+          : { ok: true, result: answer };
       // The page may have moved on while a slow answer was pending.
-      await route.fulfill({ contentType: "application/json", body: JSON.stringify(body) }).catch(() => {});
+      await route
+        .fulfill({
+          contentType: "application/json",
+          body: JSON.stringify(body),
+        })
+        .catch(() => {});
     });
   }
 
@@ -96,7 +171,11 @@ describe("screen states", () => {
       await fakeCore(BASE, { delay: 800 });
       await open("/");
       await page.getByTestId("home-loading").waitFor();
-      assert.equal(await page.getByText("4 天").count(), 0, "no streak while loading");
+      assert.equal(
+        await page.getByText("4 天").count(),
+        0,
+        "no streak while loading",
+      );
       await page.getByTestId("home").waitFor();
       assert.equal(await page.getByTestId("tile-today").innerText(), "2");
     });
@@ -110,7 +189,10 @@ describe("screen states", () => {
         await open("/");
         const panel = page.getByTestId("home-error");
         await panel.waitFor();
-        assert.match(await panel.innerText(), new RegExp(`加载失败[\\s\\S]*${shown}`));
+        assert.match(
+          await panel.innerText(),
+          new RegExp(`加载失败[\\s\\S]*${shown}`),
+        );
         const reloaded = page.waitForEvent("load");
         await page.getByRole("button", { name: "重试" }).click();
         await reloaded;
@@ -130,12 +212,32 @@ describe("screen states", () => {
       {
         name: "full day with reminder and due words",
         answers: { checkNotifications: { due_today: 3, should_remind: true } },
-        shown: ["还有 3 个词待复习", "每日任务", "已打卡", "完成 1 / 4 · 连续 4 天", "2 / 20 词", "1 / 1 完成", "先复习到期词", "今日完成 37%", "2 个词", "3d", "新词", "abandon", "已学", "4 天"],
+        shown: [
+          "还有 3 个词待复习",
+          "每日任务",
+          "已打卡",
+          "完成 1 / 4 · 连续 4 天",
+          "2 / 20 词",
+          "1 / 1 完成",
+          "先复习到期词",
+          "今日完成 37%",
+          "2 个词",
+          "3d",
+          "新词",
+          "abandon",
+          "已学",
+          "4 天",
+        ],
         hidden: ["今日已完成", "暂无单词"],
       },
       {
         name: "optional calls failing",
-        answers: { checkNotifications: fail("x"), dailyTasks: fail("x"), learningReport: fail("x"), words: fail("x") },
+        answers: {
+          checkNotifications: fail("x"),
+          dailyTasks: fail("x"),
+          learningReport: fail("x"),
+          words: fail("x"),
+        },
         shown: ["学习报告 · 明日建议", "今日完成 0%", "暂无单词"],
         hidden: ["每日任务", "还有 2 个词待复习"],
       },
@@ -144,7 +246,10 @@ describe("screen states", () => {
         answers: {
           stats: { ...STATS, due_count: 0, new_count: 0, today_reviewed: 20 },
           due: [],
-          learningReport: { plan_summary: { perfect: true }, next_step: { key: "quiz", title: "做一次测验", count: 1 } },
+          learningReport: {
+            plan_summary: { perfect: true },
+            next_step: { key: "quiz", title: "做一次测验", count: 1 },
+          },
           dailyTasks: { ...TASKS, perfect_checkin: true },
         },
         shown: ["今日已完成", "明天继续保持", "完美学习日", "完美"],
@@ -162,8 +267,10 @@ describe("screen states", () => {
         await fakeCore({ ...BASE, ...c.answers });
         await open("/");
         await page.getByTestId("home").waitFor();
-        for (const t of c.shown) await text(t).first().waitFor({ timeout: 5000 });
-        for (const t of c.hidden) assert.equal(await text(t).count(), 0, `hides ${t}`);
+        for (const t of c.shown)
+          await text(t).first().waitFor({ timeout: 5000 });
+        for (const t of c.hidden)
+          assert.equal(await text(t).count(), 0, `hides ${t}`);
       });
     }
   });
@@ -184,10 +291,20 @@ describe("screen states", () => {
     it("learn: shows the back's extras, keeps a failed answer's buttons disabled", async () => {
       await fakeCore({
         ...BASE,
-        newWords: [WORD, { ...WORD, id: 12, english: "benefit", chinese: "n. 好处" }],
+        newWords: [
+          WORD,
+          { ...WORD, id: 12, english: "benefit", chinese: "n. 好处" },
+        ],
         ecdictLookup: { word: "abandon", pos: "v.", bnc: 1000 },
-        sentences: { sentences: [{ en: "Never ABANDON hope.", cn: "永不放弃希望。" }] },
-        wordSentences: { word: "abandon", sentences: [{ en: "They abandon the ship.", cn: "他们弃船。" }], total: 1, source: "词库内置" },
+        sentences: {
+          sentences: [{ en: "Never ABANDON hope.", cn: "永不放弃希望。" }],
+        },
+        wordSentences: {
+          word: "abandon",
+          sentences: [{ en: "They abandon the ship.", cn: "他们弃船。" }],
+          total: 1,
+          source: "词库内置",
+        },
         advancedReview: fail("database is locked"),
       });
       await open("/learn");
@@ -196,19 +313,39 @@ describe("screen states", () => {
       assert.ok(await text("词性: v.").count());
       assert.equal(await page.locator("mark").first().innerText(), "ABANDON");
       await text("— 词库内置").waitFor();
-      assert.match(await page.getByTestId("card-meaning").innerText(), /放弃\n搭配：give up 放弃/);
+      assert.match(
+        await page.getByTestId("card-meaning").innerText(),
+        /放弃\n搭配：give up 放弃/,
+      );
 
       await page.getByRole("button", { name: "记得", exact: true }).click();
-      await page.waitForFunction(() => [...document.querySelectorAll("button")].filter((b) => b.disabled).length === 4);
+      await page.waitForFunction(
+        () =>
+          [...document.querySelectorAll("button")].filter((b) => b.disabled)
+            .length === 4,
+      );
       await page.waitForTimeout(300);
       assert.equal(calls.filter((c) => c.key === "advancedReview").length, 1);
-      assert.equal(await page.getByTestId("flash-card").getAttribute("data-flipped"), "true");
+      assert.equal(
+        await page.getByTestId("flash-card").getAttribute("data-flipped"),
+        "true",
+      );
       await page.getByRole("button", { name: /下一个/ }).click();
-      assert.equal(await page.getByTestId("learn-counter").innerText(), "2 / 2");
+      assert.equal(
+        await page.getByTestId("learn-counter").innerText(),
+        "2 / 2",
+      );
     });
 
     it("learn: the keys do nothing while an answer is being sent", async () => {
-      await fakeCore({ ...BASE, newWords: [WORD, { ...WORD, id: 12, english: "benefit" }], advancedReview: { success: true } }, { delay: 400 });
+      await fakeCore(
+        {
+          ...BASE,
+          newWords: [WORD, { ...WORD, id: 12, english: "benefit" }],
+          advancedReview: { success: true },
+        },
+        { delay: 400 },
+      );
       await open("/learn");
       await page.getByTestId("flash-card").waitFor();
       await page.keyboard.press("Space");
@@ -216,9 +353,18 @@ describe("screen states", () => {
       await page.keyboard.press("2");
       await page.keyboard.press("2");
       await page.keyboard.press("Space");
-      await page.getByTestId("learn-counter").filter({ hasText: "2 / 2" }).waitFor();
-      assert.equal(await page.getByTestId("flash-card").getAttribute("data-flipped"), "false");
-      assert.deepEqual(calls.filter((c) => c.key === "advancedReview").map((c) => c.args), [[11, "familiar"]]);
+      await page
+        .getByTestId("learn-counter")
+        .filter({ hasText: "2 / 2" })
+        .waitFor();
+      assert.equal(
+        await page.getByTestId("flash-card").getAttribute("data-flipped"),
+        "false",
+      );
+      assert.deepEqual(
+        calls.filter((c) => c.key === "advancedReview").map((c) => c.args),
+        [[11, "familiar"]],
+      );
     });
 
     it("classic review: a failed answer can be given again; the end lists achievements", async () => {
@@ -226,7 +372,10 @@ describe("screen states", () => {
       await fakeCore({
         ...BASE,
         due: [DUE[2]],
-        review: () => (failures-- > 0 ? fail("busy") : { next_interval: 1, ease_factor: 2.5, next_review: "2026-03-03" }),
+        review: () =>
+          failures-- > 0
+            ? fail("busy")
+            : { next_interval: 1, ease_factor: 2.5, next_review: "2026-03-03" },
         achievements: {
           xp: 0,
           level: 0,
@@ -234,33 +383,96 @@ describe("screen states", () => {
           next_level_xp: 100,
           progress: 0,
           achievements: [
-            { id: "first_import", name: "初次导入", icon: "", desc: "导入第一批单词", earned: true },
-            { id: "first_review", name: "初次复习", icon: "", desc: "完成第一次复习", earned: true },
-            { id: "first_quiz", name: "初次测验", icon: "", desc: "完成第一次测验", earned: false },
-            { id: "today_checkin", name: "今日打卡", icon: "", desc: "完成今日学习", earned: true },
-            { id: "wrong_clean", name: "零失误", icon: "", desc: "没有错词记录", earned: true },
+            {
+              id: "first_import",
+              name: "初次导入",
+              icon: "",
+              desc: "导入第一批单词",
+              earned: true,
+            },
+            {
+              id: "first_review",
+              name: "初次复习",
+              icon: "",
+              desc: "完成第一次复习",
+              earned: true,
+            },
+            {
+              id: "first_quiz",
+              name: "初次测验",
+              icon: "",
+              desc: "完成第一次测验",
+              earned: false,
+            },
+            {
+              id: "today_checkin",
+              name: "今日打卡",
+              icon: "",
+              desc: "完成今日学习",
+              earned: true,
+            },
+            {
+              id: "wrong_clean",
+              name: "零失误",
+              icon: "",
+              desc: "没有错词记录",
+              earned: true,
+            },
           ],
         },
       });
       await open("/review");
       await text("1 / 1").waitFor();
-      assert.equal(await page.getByText("连续答对").count(), 0, "a new entry has no streak badge");
+      assert.equal(
+        await page.getByText("连续答对").count(),
+        0,
+        "a new entry has no streak badge",
+      );
       await page.keyboard.press("Enter");
       await text("间隔 天 · EF 0.0").waitFor();
       await page.getByRole("button", { name: "比较熟" }).click();
-      await page.waitForFunction(() => [...document.querySelectorAll("button")].some((b) => b.textContent === "比较熟" && !b.disabled));
+      await page.waitForFunction(() =>
+        [...document.querySelectorAll("button")].some(
+          (b) => b.textContent === "比较熟" && !b.disabled,
+        ),
+      );
       await page.keyboard.press("5");
       await text("新成就解锁！").waitFor();
-      assert.deepEqual(await page.locator(".badge").allInnerTexts(), ["初次导入 — 导入第一批单词", "初次复习 — 完成第一次复习", "今日打卡 — 完成今日学习"]);
-      assert.deepEqual(calls.filter((c) => c.key === "review").map((c) => c.args), [[13, 4], [13, 5]]);
+      assert.deepEqual(await page.locator(".badge").allInnerTexts(), [
+        "初次导入 — 导入第一批单词",
+        "初次复习 — 完成第一次复习",
+        "今日打卡 — 完成今日学习",
+      ]);
+      assert.deepEqual(
+        calls.filter((c) => c.key === "review").map((c) => c.args),
+        [
+          [13, 4],
+          [13, 5],
+        ],
+      );
     });
 
     it("MMS review: shows the verdict, then the next card", async () => {
       const verdicts = [
-        { phase: "learning", interval_minutes: 1440, memory_durability: 35, is_leech: true },
-        { phase: "review", interval_days: 6, interval_minutes: 0, memory_durability: 80, is_leech: false },
+        {
+          phase: "learning",
+          interval_minutes: 1440,
+          memory_durability: 35,
+          is_leech: true,
+        },
+        {
+          phase: "review",
+          interval_days: 6,
+          interval_minutes: 0,
+          memory_durability: 80,
+          is_leech: false,
+        },
       ];
-      await fakeCore({ ...BASE, due: DUE.slice(0, 2), mmsReview: () => verdicts.shift() });
+      await fakeCore({
+        ...BASE,
+        due: DUE.slice(0, 2),
+        mmsReview: () => verdicts.shift(),
+      });
       await open("/review-mms");
       await text("1 / 2").waitFor();
       assert.equal(await page.getByTestId("phase-badge").innerText(), "复习中");
@@ -268,13 +480,22 @@ describe("screen states", () => {
       await page.getByRole("button", { name: /忘记了/ }).click();
       await text("将在 24 小时 后再次出现").waitFor();
       assert.ok(await text("这个词多次遗忘，已被标记为顽固词").count());
-      assert.equal(await page.getByTestId("phase-badge").first().innerText(), "学习中");
+      assert.equal(
+        await page.getByTestId("phase-badge").first().innerText(),
+        "学习中",
+      );
       await text("2 / 2").waitFor();
       await page.keyboard.press("Space");
       await page.keyboard.press("1");
       await text("下次复习：6 天后").waitFor();
       await text("今天的到期复习已完成。").waitFor();
-      assert.deepEqual(calls.filter((c) => c.key === "mmsReview").map((c) => c.args), [[11, "forget"], [12, "well_familiar"]]);
+      assert.deepEqual(
+        calls.filter((c) => c.key === "mmsReview").map((c) => c.args),
+        [
+          [11, "forget"],
+          [12, "well_familiar"],
+        ],
+      );
     });
   });
 

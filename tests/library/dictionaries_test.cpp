@@ -16,12 +16,13 @@ const char* kEcdictTable =
     "collins INTEGER, oxford INTEGER, bnc INTEGER, frq INTEGER, exchange TEXT)";
 
 std::string ecdict_fixture() {
-    return database_bytes({kEcdictTable,
-                           "INSERT INTO words VALUES ('apple', 'ˈæpl', 'n. 苹果', 'n:100', 'n. fruit', 3, 1, 2446, 2695, "
-                           "'s:apples')",
-                           "INSERT INTO words VALUES ('AIDS', 'eidz', 'n. 爱滋病', 'n:100', '', 4, NULL, 3757, 1793, '')",
-                           "INSERT INTO words VALUES ('quasar', NULL, 'n. 类星体', NULL, NULL, NULL, NULL, 0, 0, NULL)",
-                           "INSERT INTO words VALUES ('odd', '', '', '', '', NULL, NULL, 0, 0, '{\"p\":\"odded\"}')"});
+    return database_bytes(
+        {kEcdictTable,
+         "INSERT INTO words VALUES ('apple', 'ˈæpl', 'n. 苹果', 'n:100', 'n. fruit', 3, 1, 2446, 2695, "
+         "'s:apples')",
+         "INSERT INTO words VALUES ('AIDS', 'eidz', 'n. 爱滋病', 'n:100', '', 4, NULL, 3757, 1793, '')",
+         "INSERT INTO words VALUES ('quasar', NULL, 'n. 类星体', NULL, NULL, NULL, NULL, 0, 0, NULL)",
+         "INSERT INTO words VALUES ('odd', '', '', '', '', NULL, NULL, 0, 0, '{\"p\":\"odded\"}')"});
 }
 
 std::string notes_fixture(const char* word, const char* content) {
@@ -117,10 +118,11 @@ TEST(Dictionaries, library_lookup) {
     LibraryFixture f;
     f.add("ice cream", "custom", "冰淇淋");
     f.store().run("UPDATE words SET phonetic = NULL");
-    EXPECT_EQ(f.call("lookupWord", json::array({"  Ice Cream "})).dump(),
-              R"({"word":"ice cream","chinese":"冰淇淋","phonetic":"","level":"custom","in_vocab":true,"emoji":"",)"
-              R"("links":{"cambridge":"https://dictionary.cambridge.org/dictionary/english-chinese-simplified/ice%20cream",)"
-              R"("bing":"https://cn.bing.com/dict/search?q=ice%20cream"}})");
+    EXPECT_EQ(
+        f.call("lookupWord", json::array({"  Ice Cream "})).dump(),
+        R"({"word":"ice cream","chinese":"冰淇淋","phonetic":"","level":"custom","in_vocab":true,"emoji":"",)"
+        R"("links":{"cambridge":"https://dictionary.cambridge.org/dictionary/english-chinese-simplified/ice%20cream",)"
+        R"("bing":"https://cn.bing.com/dict/search?q=ice%20cream"}})");
     EXPECT_EQ(f.call("lookupWord", json::array({"Ghost"})).dump(), R"({"word":"Ghost","error":"not found"})");
 
     // A headword cannot reach beyond the query string of the address.

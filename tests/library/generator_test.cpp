@@ -102,11 +102,11 @@ TEST(Generator, csv_records) {
 TEST(Generator, field_clean_ups) {
     const std::pair<const char*, const char*> phonetics[] = {
         {"'æpl", "ˈæpl"},
-        {"'æfrikә", "ˈæfrikə"},                             // Cyrillic schwa
-        {"'kεәriŋ", "ˈkɛəriŋ"},                             // Greek epsilon
-        {"'єә", "ˈɛə"},                                     // Cyrillic ye
-        {"b\\\\\\\\:t", "bɜːt"},                            // backslashes stand for ɜ
-        {"'æ^nis", "ˈæɡnis"},                               // ^ stands for ɡ
+        {"'æfrikә", "ˈæfrikə"},   // Cyrillic schwa
+        {"'kεәriŋ", "ˈkɛəriŋ"},   // Greek epsilon
+        {"'єә", "ˈɛə"},           // Cyrillic ye
+        {"b\\\\\\\\:t", "bɜːt"},  // backslashes stand for ɜ
+        {"'æ^nis", "ˈæɡnis"},     // ^ stands for ɡ
         {"bɔnɔ'mi:; (?@) bɔnә'mi:", "bɔnɔˈmiː; bɔnəˈmiː"},
         {",æb'dʌlə", "ˌæbˈdʌlə"},
         {".æbdi'keiʃәn", "ˌæbdiˈkeiʃən"},
@@ -148,10 +148,10 @@ TEST(Generator, selects_tagged_and_ranked_entries) {
     std::vector<std::string> words;
     for (const auto& e : read_ecdict(fixture_csv())) words.push_back(e.word);
     // Left out: 'hood (no tag or rank), sauté (ranks beyond 20000), say "cheese", zymurgy.
-    const std::vector<std::string> expected = {
-        "Africa", "AIDS",  "agnes",  "apple", "bert",   "bipolar", "bonhomie", "caring", "cobalt",
-        "data",   "ferry", "glib",   "happy", "hello",  "lately",  "lupine",   "march",  "March",
-        "mice",   "Polish", "polish", "quasar", "run",   "the",     "torpid",   "wharf",  "zenith"};
+    const std::vector<std::string> expected = {"Africa", "AIDS",   "agnes", "apple",  "bert",  "bipolar", "bonhomie",
+                                               "caring", "cobalt", "data",  "ferry",  "glib",  "happy",   "hello",
+                                               "lately", "lupine", "march", "March",  "mice",  "Polish",  "polish",
+                                               "quasar", "run",    "the",   "torpid", "wharf", "zenith"};
     EXPECT_EQ(words, expected);
 }
 
@@ -193,12 +193,12 @@ TEST(Generator, dictionary_rows) {
     EXPECT_EQ(apple.exchange, "s:apples");
 
     // An empty definition takes WordNet's glosses, then the synonym and antonym lines.
-    EXPECT_EQ(row_of(rows, "happy").definition,
-              "a. enjoying or showing joy\nSynonyms: felicitous\nAntonyms: unhappy");
+    EXPECT_EQ(row_of(rows, "happy").definition, "a. enjoying or showing joy\nSynonyms: felicitous\nAntonyms: unhappy");
     // The verb senses come first for a word mostly used as a verb.
     EXPECT_EQ(row_of(rows, "run").pos, "n:25/v:50/j:25");
-    EXPECT_NE(row_of(rows, "run").definition.find("Synonyms: scat, scarper, turn tail, lam, run away, hightail it, bunk"),
-              std::string::npos);
+    EXPECT_NE(
+        row_of(rows, "run").definition.find("Synonyms: scat, scarper, turn tail, lam, run away, hightail it, bunk"),
+        std::string::npos);
     EXPECT_EQ(row_of(rows, "hello").definition, "");
     EXPECT_EQ(row_of(rows, "mice").exchange, "0:mouse");
     EXPECT_EQ(row_of(rows, "glib").exchange, "r:glibber/t:glibbest");
@@ -219,10 +219,11 @@ TEST(Generator, word_lists_in_frequency_order) {
     // Ranked by frq, then bnc, unranked last; Polish gives way to polish.
     auto cet4 = build_list(spec("cet4"), rows);
     EXPECT_EQ(headwords(cet4), (V{"run", "data", "happy", "apple", "march", "polish", "ferry", "lately", "Africa"}));
-    EXPECT_EQ(cet4[0].dump(),
-              R"({"english":"run","chinese":"n. 跑, 赛跑\nvi. 跑, 奔跑\nvt. 使跑, 管理\na. 熔化的\nrun的过去式和过去分词",)"
-              R"("phonetic":"rʌn","part_of_speech":"n:25/v:50/j:25","frequency_rank":202,"level":"cet4",)"
-              R"("tags":"zk gk cet4 ky"})");
+    EXPECT_EQ(
+        cet4[0].dump(),
+        R"({"english":"run","chinese":"n. 跑, 赛跑\nvi. 跑, 奔跑\nvt. 使跑, 管理\na. 熔化的\nrun的过去式和过去分词",)"
+        R"("phonetic":"rʌn","part_of_speech":"n:25/v:50/j:25","frequency_rank":202,"level":"cet4",)"
+        R"("tags":"zk gk cet4 ky"})");
     EXPECT_EQ(cet4[8]["frequency_rank"], 99999 + 8);  // unranked: 99999 plus its position
 
     auto gre = build_list(spec("gre"), rows);
@@ -237,8 +238,8 @@ TEST(Generator, word_lists_in_frequency_order) {
     EXPECT_EQ(build_list(spec("toefl"), rows)[3]["chinese"], "n. [天] 类星体");
 
     auto coca = build_list(spec("coca_freq"), rows);
-    EXPECT_EQ(headwords(coca), (V{"the", "run", "data", "hello", "happy", "AIDS", "apple", "march", "polish",
-                                  "ferry", "lately", "caring", "mice", "zenith", "wharf"}));
+    EXPECT_EQ(headwords(coca), (V{"the", "run", "data", "hello", "happy", "AIDS", "apple", "march", "polish", "ferry",
+                                  "lately", "caring", "mice", "zenith", "wharf"}));
     for (const auto& e : coca) EXPECT_FALSE(e.contains("frequency_rank"));
     EXPECT_EQ(headwords(build_list(spec("oxford_3000"), rows)),
               (V{"the", "run", "data", "hello", "happy", "apple", "march", "polish", "ferry", "lately"}));
@@ -267,8 +268,9 @@ TEST(Generator, dictionary_database) {
     EXPECT_EQ(db.execAndGet("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL").getInt(), 0);
     EXPECT_EQ(db.execAndGet("SELECT COUNT(*) FROM words").getInt(), 27);
 
-    SQLite::Statement st(db, "SELECT phonetic, translation, pos, collins, oxford, bnc, frq, exchange FROM words "
-                             "WHERE word = 'quasar'");
+    SQLite::Statement st(db,
+                         "SELECT phonetic, translation, pos, collins, oxford, bnc, frq, exchange FROM words "
+                         "WHERE word = 'quasar'");
     ASSERT_TRUE(st.executeStep());
     EXPECT_EQ(st.getColumn(0).getString(), "ˈkweizɑː");
     EXPECT_EQ(st.getColumn(1).getString(), "n. [天] 类星体");

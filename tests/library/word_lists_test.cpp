@@ -35,14 +35,15 @@ TEST(WordLists, catalogue_and_level_names) {
     EXPECT_FALSE(f.f.core->ready());  // the catalogue opens nothing
     V files;
     for (const auto& row : catalogue) files.push_back(row["filename"]);
-    V expected = {"cet4.json",  "cet6.json",     "gre.json",  "ielts.json",     "toefl.json",
+    V expected = {"cet4.json",   "cet6.json",     "gre.json",  "ielts.json",     "toefl.json",
                   "gaokao.json", "zhongkao.json", "npee.json", "coca_freq.json", "oxford_3000.json"};
     // The authored 100-sentence list closes the catalogue when the build has it.
     if (files.size() > expected.size()) expected.push_back("gaokao_100sentences.json");
     EXPECT_EQ(files, expected);
     json first = catalogue[0];
     first.erase("word_count");
-    EXPECT_EQ(first.dump(), R"({"filename":"cet4.json","display_name":"CET-4 四级","levels":["cet4"],"source":"builtin"})");
+    EXPECT_EQ(first.dump(),
+              R"({"filename":"cet4.json","display_name":"CET-4 四级","levels":["cet4"],"source":"builtin"})");
     EXPECT_EQ(catalogue[4]["display_name"], "托福 TOEFL");
 
     const std::pair<const char*, const char*> names[] = {
@@ -83,12 +84,10 @@ TEST(WordLists, import_reads_the_fields_and_adds_each_headword_once) {
     json list = json::array({
         entry("Abandon ", "放弃", {{"phonetic", "əˈbændən"}, {"part_of_speech", "v:100"}, {"frequency_rank", 4200}}),
         json{{"en", "ability"}, {"zh", "能力"}, {"example", "She has the ability."}, {"example_cn", "她有能力。"}},
-        json{{"english", ""}, {"word", "able"}, {"frequency_rank", 0}},
-        entry("", "无词"),                     // no headword: dropped
-        json{{"chinese", "也无词"}},
-        json("not an entry"),
-        entry("abandon", "重复"),              // repeated inside the list: first occurrence wins
-        entry("kept", "已有"),                 // already in the library under another level
+        json{{"english", ""}, {"word", "able"}, {"frequency_rank", 0}}, entry("", "无词"),  // no headword: dropped
+        json{{"chinese", "也无词"}}, json("not an entry"),
+        entry("abandon", "重复"),                           // repeated inside the list: first occurrence wins
+        entry("kept", "已有"),                              // already in the library under another level
         entry("zone", "区域", {{"frequency_rank", "12"}}),  // a rank that is not a number
     });
     f.assets.files["/word_lists/tem4.json"] = list.dump();
@@ -101,8 +100,10 @@ TEST(WordLists, import_reads_the_fields_and_adds_each_headword_once) {
     ASSERT_EQ(rows.size(), 4u);
     EXPECT_EQ(rows[0].dump(), R"({"english":"abandon","chinese":"放弃","phonetic":"əˈbændən","part_of_speech":"v:100",)"
                               R"("example_en":"","example_cn":"","level":"tem4","frequency_rank":4200})");
-    EXPECT_EQ(rows[1].dump(), R"({"english":"ability","chinese":"能力","phonetic":"","part_of_speech":"",)"
-                              R"("example_en":"She has the ability.","example_cn":"她有能力。","level":"tem4","frequency_rank":99999})");
+    EXPECT_EQ(
+        rows[1].dump(),
+        R"({"english":"ability","chinese":"能力","phonetic":"","part_of_speech":"",)"
+        R"("example_en":"She has the ability.","example_cn":"她有能力。","level":"tem4","frequency_rank":99999})");
     EXPECT_EQ(rows[2]["english"], "able");
     EXPECT_EQ(rows[2]["frequency_rank"], 0);
     EXPECT_EQ(rows[3]["frequency_rank"], 99999);
@@ -154,8 +155,9 @@ TEST(WordLists, an_import_that_fails_midway_leaves_nothing_behind) {
     LibraryFixture f;
     f.assets.files["/word_lists/cet4.json"] =
         json::array({entry("alpha"), entry("beta"), entry("boom"), entry("gamma")}).dump();
-    f.store().run("CREATE TRIGGER refuse BEFORE INSERT ON words WHEN NEW.english = 'boom' "
-                  "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    f.store().run(
+        "CREATE TRIGGER refuse BEFORE INSERT ON words WHEN NEW.english = 'boom' "
+        "BEGIN SELECT RAISE(ABORT, 'refused'); END");
     EXPECT_EQ(f.call("importWords", json::array({"cet4.json"})).dump(), R"({"success":false,"count":0})");
     EXPECT_EQ(f.count("SELECT COUNT(*) FROM words"), 0);
     EXPECT_EQ(f.count("SELECT COUNT(*) FROM reviews"), 0);
@@ -185,12 +187,13 @@ TEST(WordLists, textbooks) {
     f.assets.files["/word_lists/shanghai_grade10.json"] = textbook("沪教版", "高一", units);
     f.assets.files["/word_lists/fltrp_grade8.json"] = "{broken";
 
-    EXPECT_EQ(f.call("textbookLists").dump(),
-              R"([{"edition":"人教版","grades":[)"
-              R"({"filename":"pep_grade3.json","grade":"3年级","total_words":4,"unit_count":0},)"
-              R"({"filename":"pep_grade7.json","grade":"初一","total_words":4,"unit_count":4}]},)"
-              R"({"edition":"外研版","grades":[{"filename":"fltrp_grade7.json","grade":"初一","total_words":4,"unit_count":4}]},)"
-              R"({"edition":"沪教版","grades":[{"filename":"shanghai_grade10.json","grade":"高一","total_words":4,"unit_count":4}]}])");
+    EXPECT_EQ(
+        f.call("textbookLists").dump(),
+        R"([{"edition":"人教版","grades":[)"
+        R"({"filename":"pep_grade3.json","grade":"3年级","total_words":4,"unit_count":0},)"
+        R"({"filename":"pep_grade7.json","grade":"初一","total_words":4,"unit_count":4}]},)"
+        R"({"edition":"外研版","grades":[{"filename":"fltrp_grade7.json","grade":"初一","total_words":4,"unit_count":4}]},)"
+        R"({"edition":"沪教版","grades":[{"filename":"shanghai_grade10.json","grade":"高一","total_words":4,"unit_count":4}]}])");
 
     struct Case {
         const char* file;
@@ -220,7 +223,8 @@ TEST(WordLists, textbooks) {
 TEST(WordLists, textbook_list_is_empty_without_files) {
     LibraryFixture f;
     EXPECT_EQ(f.call("textbookLists").dump(), "[]");
-    EXPECT_EQ(f.call("textbookImport", json::array({"pep_grade7.json", "unit1"})).dump(), R"({"success":false,"count":0})");
+    EXPECT_EQ(f.call("textbookImport", json::array({"pep_grade7.json", "unit1"})).dump(),
+              R"({"success":false,"count":0})");
 }
 
 TEST(WordLists, first_run_import_fills_an_empty_library_once) {

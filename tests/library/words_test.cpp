@@ -13,12 +13,12 @@ namespace {
 // A small library: ids 1..6 in this order, two of them reviewed, one mastered.
 struct SmallLibrary : LibraryFixture {
     SmallLibrary() {
-        add("cherry", "cet4", "樱桃");     // 1
-        add("Apple", "gre", "苹果");       // 2
-        add("banana", "cet4", "香蕉");     // 3
-        add("date", "ielts", "枣");        // 4
-        add("elderberry", "gre", "接骨木"); // 5
-        add("fig", "custom", "无花果");    // 6
+        add("cherry", "cet4", "樱桃");       // 1
+        add("Apple", "gre", "苹果");         // 2
+        add("banana", "cet4", "香蕉");       // 3
+        add("date", "ielts", "枣");          // 4
+        add("elderberry", "gre", "接骨木");  // 5
+        add("fig", "custom", "无花果");      // 6
         auto& s = store();
         s.run("UPDATE words SET frequency_rank = ? WHERE id = ?", {std::int64_t{500}, std::int64_t{3}});
         s.run("UPDATE words SET frequency_rank = ? WHERE id = ?", {std::int64_t{20}, std::int64_t{5}});
@@ -37,13 +37,15 @@ TEST(Words, add_word_stores_as_passed_with_its_reviews_row) {
     EXPECT_EQ(f.call("addWord", json::array({{{"english", "Apple"}}}))["id"], 2);  // no duplicate test
 
     auto rows = f.store().query("SELECT english, chinese, phonetic, level, frequency_rank FROM words ORDER BY id");
-    EXPECT_EQ(rows[0].dump(), R"({"english":"Apple","chinese":"苹果","phonetic":"","level":"custom","frequency_rank":999999})");
+    EXPECT_EQ(rows[0].dump(),
+              R"({"english":"Apple","chinese":"苹果","phonetic":"","level":"custom","frequency_rank":999999})");
     EXPECT_EQ(f.count("SELECT COUNT(*) FROM reviews WHERE algorithm = 'fsrs' AND total_reviews = 0"), 2);
 
     core::setSetting(f.store(), "default_algorithm", "mms");
     f.add("  spaced ", "cet6");
-    EXPECT_EQ(f.store().query("SELECT r.algorithm, w.english, w.level FROM words w JOIN reviews r ON r.word_id = w.id "
-                              "WHERE w.id = 3")[0]
+    EXPECT_EQ(f.store()
+                  .query("SELECT r.algorithm, w.english, w.level FROM words w JOIN reviews r ON r.word_id = w.id "
+                         "WHERE w.id = 3")[0]
                   .dump(),
               R"({"algorithm":"mms","english":"  spaced ","level":"cet6"})");
 
@@ -62,10 +64,10 @@ TEST(Words, get_words_filters_sorts_and_pages) {
         {json::array(), {"Apple", "banana", "date", "elderberry", "fig", "cherry"}},  // mastered last
         {json::array({"", "cet4, gre,"}), {"Apple", "banana", "elderberry", "cherry"}},
         {json::array({"", "cet4"}), {"banana", "cherry"}},
-        {json::array({"AN"}), {"banana"}},                         // LIKE ignores ASCII case
-        {json::array({"枣"}), {"date"}},                            // the Chinese meaning matches too
+        {json::array({"AN"}), {"banana"}},  // LIKE ignores ASCII case
+        {json::array({"枣"}), {"date"}},    // the Chinese meaning matches too
         {json::array({"%"}), {"Apple", "banana", "date", "elderberry", "fig", "cherry"}},  // a wildcard
-        {json::array({"d_te"}), {"date"}},                         // "_" matches one character
+        {json::array({"d_te"}), {"date"}},                                                 // "_" matches one character
         {json::array({"", "", 1, "default", 2}), {"Apple", "banana"}},
         {json::array({"", "", 2, "default", 2}), {"date", "elderberry"}},
         {json::array({"", "", 1, "english"}), {"Apple", "banana", "cherry", "date", "elderberry", "fig"}},
@@ -177,7 +179,8 @@ TEST(Words, import_text) {
         "SELECT w.english, w.chinese, w.level, w.frequency_rank, r.algorithm FROM words w JOIN reviews r "
         "ON r.word_id = w.id ORDER BY w.id");
     ASSERT_EQ(rows.size(), 3u);
-    EXPECT_EQ(rows[1].dump(), R"({"english":"the","chinese":"","level":"custom","frequency_rank":999999,"algorithm":"fsrs"})");
+    EXPECT_EQ(rows[1].dump(),
+              R"({"english":"the","chinese":"","level":"custom","frequency_rank":999999,"algorithm":"fsrs"})");
     EXPECT_EQ(rows[2]["english"], "cat's");
 }
 
@@ -191,7 +194,8 @@ TEST(Words, word_family) {
     const std::string note =
         "# apple\n## 分析词义\n苹果 (apple)\n### 词根分析\n来自古英语 aeppel, 派生 appletree\n"
         "### 例句\nThe applesauce is sweet.\n## Word Family: applejack, Apple的 x2y abc123 Applet";
-    EXPECT_EQ(core::note_family_words(note), (V{"aeppel", "appletree", "word", "family", "applejack", "apple", "applet"}));
+    EXPECT_EQ(core::note_family_words(note),
+              (V{"aeppel", "appletree", "word", "family", "applejack", "apple", "applet"}));
 
     LibraryFixture f;
     for (const char* w : {"runs", "run", "runner", "running", "ruin", "is", "island", "appletree"}) f.add(w, "cet4");
@@ -212,11 +216,10 @@ TEST(Words, word_family) {
     EXPECT_TRUE(family("is", none).empty());
     EXPECT_EQ(lookups, 1);
 
-    core::NoteLookup notes = [&](const std::string& word) {
-        return json{{"word", word}, {"content", note}};
-    };
+    core::NoteLookup notes = [&](const std::string& word) { return json{{"word", word}, {"content", note}}; };
     json apple_family = family("is", notes);
-    EXPECT_EQ(LibraryFixture::words_of(apple_family), (V{"aeppel", "appletree", "word", "family", "applejack", "apple", "applet"}));
+    EXPECT_EQ(LibraryFixture::words_of(apple_family),
+              (V{"aeppel", "appletree", "word", "family", "applejack", "apple", "applet"}));
     EXPECT_EQ(apple_family[1].dump(), R"({"english":"appletree","chinese":"","part_of_speech":"","level":"cet4"})");
     EXPECT_EQ(apple_family[0].dump(), R"({"english":"aeppel","chinese":"","part_of_speech":"","level":""})");
 

@@ -19,11 +19,16 @@ TEST(Achievements, level_from_experience_points) {
         double progress;
     };
     const Case cases[] = {
-        {nullptr, 0, 0, "新手", 100, 0},       {"99", 99, 0, "新手", 100, 99},
-        {"100", 100, 1, "学徒", 250, 0},       {"150", 150, 1, "学徒", 250, 100.0 * 50 / 150},
-        {"300", 300, 2, "进阶", 500, 20},      {"5500", 5500, 7, "宗师", 8000, 0},
-        {"11999", 11999, 8, "传奇", 12000, 99.975}, {"12000", 12000, 9, "神话", 12000, 100},
-        {"50000", 50000, 9, "神话", 12000, 100}, {"lots", 0, 0, "新手", 100, 0},
+        {nullptr, 0, 0, "新手", 100, 0},
+        {"99", 99, 0, "新手", 100, 99},
+        {"100", 100, 1, "学徒", 250, 0},
+        {"150", 150, 1, "学徒", 250, 100.0 * 50 / 150},
+        {"300", 300, 2, "进阶", 500, 20},
+        {"5500", 5500, 7, "宗师", 8000, 0},
+        {"11999", 11999, 8, "传奇", 12000, 99.975},
+        {"12000", 12000, 9, "神话", 12000, 100},
+        {"50000", 50000, 9, "神话", 12000, 100},
+        {"lots", 0, 0, "新手", 100, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.stored ? c.stored : "(unset)");
@@ -57,11 +62,10 @@ TEST(Achievements, earned_from_the_counters_of_the_moment) {
              h.call("logQuizError", json::array({1, "x", "w1"}));
          },
          {"first_import"}},
-        {"streak of seven",
-         [&](History& h) { reviewed_days(h, 0, 6); },
-         {"today_checkin", "streak_3", "streak_7"}},
+        {"streak of seven", [&](History& h) { reviewed_days(h, 0, 6); }, {"today_checkin", "streak_3", "streak_7"}},
         {"seven days but none today", [&](History& h) { reviewed_days(h, 1, 7); }, {}},
-        {"streak of thirty", [&](History& h) { reviewed_days(h, 0, 29); },
+        {"streak of thirty",
+         [&](History& h) { reviewed_days(h, 0, 29); },
          {"today_checkin", "streak_3", "streak_7", "streak_30"}},
         {"review logged",
          [](History& h) { h.store().run("INSERT INTO review_log (word_id, quality) VALUES (1, 2)"); },
@@ -87,8 +91,8 @@ TEST(Achievements, earned_from_the_counters_of_the_moment) {
          {}},
         {"quiz counts of zero", [](History& h) { h.kv.write("vocab_quiz_sessions", R"({"2026-03-01":0})"); }, {}},
     };
-    const char* order[] = {"first_import", "first_review", "first_quiz", "today_checkin", "streak_3",
-                           "streak_7",     "streak_30",    "perfect_quiz", "xp_100",       "xp_1000",
+    const char* order[] = {"first_import", "first_review", "first_quiz",   "today_checkin", "streak_3",
+                           "streak_7",     "streak_30",    "perfect_quiz", "xp_100",        "xp_1000",
                            "master_100",   "master_500",   "wrong_clean"};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

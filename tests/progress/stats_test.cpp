@@ -156,11 +156,11 @@ TEST(WeekWindows, this_week_holds_eight_day_keys_and_last_week_seven) {
         History h(kShanghaiEarly);
         for (int k = 0; k <= 15; ++k) h.stats(-k, std::int64_t(1) << k, k, k % 2 ? 0 : std::int64_t(1) << k);
         json e = h.call("progressExtras");
-        EXPECT_EQ(e["this_week_reviewed"], 255);          // days 0-7
-        EXPECT_EQ(e["this_week_new"], 28);                 // 0+1+...+7
+        EXPECT_EQ(e["this_week_reviewed"], 255);  // days 0-7
+        EXPECT_EQ(e["this_week_new"], 28);        // 0+1+...+7
         EXPECT_EQ(e["this_week_correct"], 1 + 4 + 16 + 64);
-        EXPECT_EQ(e["last_week_reviewed"], 32512);        // days 8-14
-        EXPECT_EQ(e["last_week_new"], 77);                 // 8+...+14
+        EXPECT_EQ(e["last_week_reviewed"], 32512);  // days 8-14
+        EXPECT_EQ(e["last_week_new"], 77);          // 8+...+14
 
         json trends = h.call("weeklyTrends");
         ASSERT_EQ(trends.size(), 8u);
@@ -175,9 +175,8 @@ TEST(WeekWindows, trends_round_and_skip_missing_days) {
     h.stats(0, 3, 2, 2);
     h.stats(-2, 0, 0, 0);
     h.stats(-8, 5, 0, 5);
-    EXPECT_EQ(h.call("weeklyTrends").dump(),
-              R"([{"date":"2026-02-27","reviewed":0,"new_words":0,"correct_pct":0},)"
-              R"({"date":"2026-03-01","reviewed":3,"new_words":2,"correct_pct":67}])");
+    EXPECT_EQ(h.call("weeklyTrends").dump(), R"([{"date":"2026-02-27","reviewed":0,"new_words":0,"correct_pct":0},)"
+                                             R"({"date":"2026-03-01","reviewed":3,"new_words":2,"correct_pct":67}])");
 }
 
 TEST(Stats, due_counts_follow_the_due_condition_and_scope) {
@@ -192,7 +191,7 @@ TEST(Stats, due_counts_follow_the_due_condition_and_scope) {
     };
     const Case cases[] = {
         {"cet4", "2026-02-20", "review", 0, true},
-        {"cet4", "2026-03-01", "review", 0, true},         // local midnight has passed
+        {"cet4", "2026-03-01", "review", 0, true},          // local midnight has passed
         {"cet4", "2026-03-01 07:30", "learning", 0, true},  // this very minute
         {"cet4", "2026-03-01 07:31", "learning", 0, false},
         {"cet4", "2026-03-02", "review", 0, false},
@@ -237,8 +236,8 @@ TEST(Stats, counts_of_words_learned_and_levels) {
         int total, mastered, estimate;
     };
     const Case cases[] = {
-        {"", 15, 8, 10},              // 8 + round(7 * 0.3)
-        {"cet4", 10, 3, 5},           // 3 + round(2.1)
+        {"", 15, 8, 10},     // 8 + round(7 * 0.3)
+        {"cet4", 10, 3, 5},  // 3 + round(2.1)
         {" cet6 , cet4", 15, 8, 10},
         {"cet6", 5, 5, 5},
     };
@@ -293,34 +292,100 @@ TEST(Stats, new_count_subtracts_every_review_of_today) {
 TEST(DailyTasks, targets_and_completion) {
     struct Case {
         const char* name;
-        int due;                                 // words due now
-        int reviewed, new_words;                 // today's counters
-        const char* daily_new_words;             // nullptr: unset
-        const char* daily_review_limit;          // nullptr: unset
-        const char* quiz_sessions;               // nullptr: key absent
-        int wrong_words;                         // distinct words in spelling_errors
-        std::vector<int> done, target;           // per task in order
+        int due;                         // words due now
+        int reviewed, new_words;         // today's counters
+        const char* daily_new_words;     // nullptr: unset
+        const char* daily_review_limit;  // nullptr: unset
+        const char* quiz_sessions;       // nullptr: key absent
+        int wrong_words;                 // distinct words in spelling_errors
+        std::vector<int> done, target;   // per task in order
         int completed, percent;
         const char* wrong_unit;
     };
     const Case cases[] = {
-        {"nothing due, 30 reviews", 0, 30, 0, nullptr, nullptr, nullptr, 0,
-         {0, 30, 0, 1}, {20, 100, 1, 1}, 1, 25, "完成"},
+        {"nothing due, 30 reviews",
+         0,
+         30,
+         0,
+         nullptr,
+         nullptr,
+         nullptr,
+         0,
+         {0, 30, 0, 1},
+         {20, 100, 1, 1},
+         1,
+         25,
+         "完成"},
         {"12 due", 12, 0, 0, nullptr, nullptr, nullptr, 0, {0, 0, 0, 1}, {20, 12, 1, 1}, 1, 3, "完成"},
         {"5 of 12 reviewed", 7, 5, 0, nullptr, nullptr, nullptr, 0, {0, 5, 0, 1}, {20, 7, 1, 1}, 1, 21, "完成"},
         {"due above the limit", 150, 0, 0, nullptr, nullptr, nullptr, 0, {0, 0, 0, 1}, {20, 100, 1, 1}, 1, 1, "完成"},
-        {"new words beyond the target", 0, 30, 25, nullptr, "10", nullptr, 0,
-         {20, 5, 0, 1}, {20, 10, 1, 1}, 2, 81, "完成"},
+        {"new words beyond the target",
+         0,
+         30,
+         25,
+         nullptr,
+         "10",
+         nullptr,
+         0,
+         {20, 5, 0, 1},
+         {20, 10, 1, 1},
+         2,
+         81,
+         "完成"},
         {"zero settings fall back", 0, 0, 0, "0", "0", nullptr, 0, {0, 0, 0, 1}, {20, 100, 1, 1}, 1, 1, "完成"},
-        {"non-numeric settings fall back", 0, 0, 0, "many", "x", nullptr, 0,
-         {0, 0, 0, 1}, {20, 100, 1, 1}, 1, 1, "完成"},
+        {"non-numeric settings fall back",
+         0,
+         0,
+         0,
+         "many",
+         "x",
+         nullptr,
+         0,
+         {0, 0, 0, 1},
+         {20, 100, 1, 1},
+         1,
+         1,
+         "完成"},
         {"negative settings", 0, 0, 0, "-3", "-5", nullptr, 0, {0, 0, 0, 1}, {1, 1, 1, 1}, 1, 25, "完成"},
-        {"quiz today", 0, 0, 0, nullptr, nullptr, R"({"2026-03-01":2,"2026-02-28":1})", 0,
-         {0, 0, 1, 1}, {20, 100, 1, 1}, 2, 2, "完成"},
-        {"quiz only yesterday", 0, 0, 0, nullptr, nullptr, R"({"2026-02-28":3})", 0,
-         {0, 0, 0, 1}, {20, 100, 1, 1}, 1, 1, "完成"},
-        {"unreadable quiz counts", 0, 0, 0, nullptr, nullptr, "{not json", 0,
-         {0, 0, 0, 1}, {20, 100, 1, 1}, 1, 1, "完成"},
+        {"quiz today",
+         0,
+         0,
+         0,
+         nullptr,
+         nullptr,
+         R"({"2026-03-01":2,"2026-02-28":1})",
+         0,
+         {0, 0, 1, 1},
+         {20, 100, 1, 1},
+         2,
+         2,
+         "完成"},
+        {"quiz only yesterday",
+         0,
+         0,
+         0,
+         nullptr,
+         nullptr,
+         R"({"2026-02-28":3})",
+         0,
+         {0, 0, 0, 1},
+         {20, 100, 1, 1},
+         1,
+         1,
+         "完成"},
+        {"unreadable quiz counts",
+         0,
+         0,
+         0,
+         nullptr,
+         nullptr,
+         "{not json",
+         0,
+         {0, 0, 0, 1},
+         {20, 100, 1, 1},
+         1,
+         1,
+         "完成"},
         {"wrong words logged", 0, 0, 0, nullptr, nullptr, nullptr, 3, {0, 0, 0, 0}, {20, 100, 1, 1}, 0, 0, "3 个"},
         {"all done", 2, 7, 5, "5", nullptr, R"({"2026-03-01":1})", 0, {5, 2, 1, 1}, {5, 2, 1, 1}, 4, 100, "完成"},
     };
@@ -329,9 +394,10 @@ TEST(DailyTasks, targets_and_completion) {
         History h;
         for (int i = 0; i < c.due; ++i) h.word("cet4", "2026-02-01");
         for (int i = 0; i < c.wrong_words; ++i)
-            h.store().run("INSERT INTO spelling_errors (word_id, user_input, correct_word, error_type) "
-                          "VALUES (?, 'x', 'y', 'quiz'), (?, 'x', 'y', 'quiz')",
-                          {std::int64_t(i + 1), std::int64_t(i + 1)});
+            h.store().run(
+                "INSERT INTO spelling_errors (word_id, user_input, correct_word, error_type) "
+                "VALUES (?, 'x', 'y', 'quiz'), (?, 'x', 'y', 'quiz')",
+                {std::int64_t(i + 1), std::int64_t(i + 1)});
         if (c.reviewed) h.stats(0, c.reviewed, c.new_words, c.reviewed);
         if (c.daily_new_words) h.setting("daily_new_words", c.daily_new_words);
         if (c.daily_review_limit) h.setting("daily_review_limit", c.daily_review_limit);

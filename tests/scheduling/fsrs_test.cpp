@@ -113,10 +113,22 @@ TEST(Fsrs, response_mapping) {
         const char* category;
     };
     const Case cases[] = {
-        {"Familiar ", "familiar"}, {"known", "familiar"},     {"", "familiar"},        {nullptr, "familiar"},
-        {0, "forget"},             {1, "uncertain"},          {2, "familiar"},         {3, "well_familiar"},
-        {4, "well_familiar"},      {5, "mastered"},           {2.6, "well_familiar"},  {0.4, "forget"},
-        {7, "familiar"},           {-1, "familiar"},          {" FORGET", "forget"},   {json::array(), "familiar"},
+        {"Familiar ", "familiar"},
+        {"known", "familiar"},
+        {"", "familiar"},
+        {nullptr, "familiar"},
+        {0, "forget"},
+        {1, "uncertain"},
+        {2, "familiar"},
+        {3, "well_familiar"},
+        {4, "well_familiar"},
+        {5, "mastered"},
+        {2.6, "well_familiar"},
+        {0.4, "forget"},
+        {7, "familiar"},
+        {-1, "familiar"},
+        {" FORGET", "forget"},
+        {json::array(), "familiar"},
     };
     for (const auto& c : cases) EXPECT_EQ(core::fsrs_category(c.response).first, c.category) << c.response.dump();
 }
@@ -142,11 +154,16 @@ TEST(Fsrs, parameters_from_settings) {
         double expected;
     };
     const Case cases[] = {
-        {"fsrs_target_retention", "0.5", 0.7},       {"fsrs_target_retention", "abc", 0.9},
-        {"fsrs_target_retention", "0.99", 0.98},     {"fsrs_target_retention", "0", 0.9},
-        {"fsrs_max_interval_days", "0", 36500},      {"fsrs_max_interval_days", "99999", 36500},
-        {"fsrs_max_interval_days", "365days", 365},  {"fsrs_min_first_good_interval_days", "0", 1},
-        {"fsrs_min_first_good_interval_days", "-4", 0}, {"fsrs_hard_interval_cap_days", "45", 30},
+        {"fsrs_target_retention", "0.5", 0.7},
+        {"fsrs_target_retention", "abc", 0.9},
+        {"fsrs_target_retention", "0.99", 0.98},
+        {"fsrs_target_retention", "0", 0.9},
+        {"fsrs_max_interval_days", "0", 36500},
+        {"fsrs_max_interval_days", "99999", 36500},
+        {"fsrs_max_interval_days", "365days", 365},
+        {"fsrs_min_first_good_interval_days", "0", 1},
+        {"fsrs_min_first_good_interval_days", "-4", 0},
+        {"fsrs_hard_interval_cap_days", "45", 30},
         {"fsrs_max_stability", "0.5", 1},
     };
     for (const auto& c : cases) {
@@ -155,17 +172,20 @@ TEST(Fsrs, parameters_from_settings) {
         f.core->ensureDb();
         core::setSetting(f.core->store(), c.key, c.stored);
         auto p = core::fsrsParams(f.core->store());
-        double got = std::string(c.key) == "fsrs_target_retention"              ? p.target_retention
-                     : std::string(c.key) == "fsrs_max_interval_days"            ? static_cast<double>(p.max_interval_days)
-                     : std::string(c.key) == "fsrs_min_first_good_interval_days" ? static_cast<double>(p.min_first_good_interval_days)
-                     : std::string(c.key) == "fsrs_hard_interval_cap_days"       ? static_cast<double>(p.hard_interval_cap_days)
-                                                                                 : p.max_stability;
+        double got = std::string(c.key) == "fsrs_target_retention"    ? p.target_retention
+                     : std::string(c.key) == "fsrs_max_interval_days" ? static_cast<double>(p.max_interval_days)
+                     : std::string(c.key) == "fsrs_min_first_good_interval_days"
+                         ? static_cast<double>(p.min_first_good_interval_days)
+                     : std::string(c.key) == "fsrs_hard_interval_cap_days"
+                         ? static_cast<double>(p.hard_interval_cap_days)
+                         : p.max_stability;
         EXPECT_DOUBLE_EQ(got, c.expected);
     }
 }
 
 TEST(Fsrs, state_from_row) {
-    json row = {{"difficulty", 0}, {"factor", 3.5}, {"last_reviewed", "2026-02-26"}, {"total_reviews", 4}, {"lapses", 2}};
+    json row = {
+        {"difficulty", 0}, {"factor", 3.5}, {"last_reviewed", "2026-02-26"}, {"total_reviews", 4}, {"lapses", 2}};
     auto s = core::fsrsState(row, kToday);
     EXPECT_EQ(s.difficulty, 5);
     EXPECT_EQ(s.stability, 3.5);

@@ -67,10 +67,8 @@ TEST(Mms, learning_steps) {
         const char* phase;
     };
     const Case cases[] = {
-        {0, "familiar", 1, 10, 0, "learning"},
-        {1, "familiar", 2, 1440, 0, "learning"},
-        {2, "familiar", 0, 0, 0, "review"},
-        {2, "forget", 1, 10, 1, "learning"},
+        {0, "familiar", 1, 10, 0, "learning"}, {1, "familiar", 2, 1440, 0, "learning"},
+        {2, "familiar", 0, 0, 0, "review"},    {2, "forget", 1, 10, 1, "learning"},
         {0, "uncertain", 0, 1, 1, "learning"},
     };
     for (const auto& c : cases) {
@@ -101,10 +99,8 @@ TEST(Mms, review_phase_transitions) {
         bool suspend;
     };
     const Case cases[] = {
-        {9.5, 0, "well_familiar", "review", 10, 353, false},
-        {3, 3, "forget", "suspended", 1, 1, true},
-        {3, 0, "forget", "learning", 1, 0, false},
-        {4, 0, "uncertain", "review", 3, 1, false},
+        {9.5, 0, "well_familiar", "review", 10, 353, false}, {3, 3, "forget", "suspended", 1, 1, true},
+        {3, 0, "forget", "learning", 1, 0, false},           {4, 0, "uncertain", "review", 3, 1, false},
         {6, 0, "familiar", "review", 7, 53, false},
     };
     for (const auto& c : cases) {
@@ -174,11 +170,11 @@ TEST(Mms, interval_adjustments) {
         std::int64_t days_before_spread;
     };
     const Case cases[] = {
-        {0, 5, 6, 1},      // factor 0: one day
-        {2, 5, 6, 46},     // factor 2 doubles 23
-        {1, 4.5, 5, 15},   // fractional difficulty: no offset
-        {1, 10, 3, 1},     // 5 - 12 clamps to 1
-        {1, 0, 5, 15},     // difficulty outside 1-10: no offset
+        {0, 5, 6, 1},     // factor 0: one day
+        {2, 5, 6, 46},    // factor 2 doubles 23
+        {1, 4.5, 5, 15},  // fractional difficulty: no offset
+        {1, 10, 3, 1},    // 5 - 12 clamps to 1
+        {1, 0, 5, 15},    // difficulty outside 1-10: no offset
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.factor) + "/" + std::to_string(c.difficulty));

@@ -1,5 +1,5 @@
-#include "core/scheduling/due.h"
 #include "core/scheduling/review.h"
+#include "core/scheduling/due.h"
 #include "core/store/settings.h"
 #include "test_support.h"
 
@@ -14,8 +14,8 @@ namespace {
 struct Library : CoreFixture {
     explicit Library(const char* now = "2026-03-01T07:00:00Z") : CoreFixture(now) { core->ensureDb(); }
 
-    std::int64_t add(const std::string& english, const std::string& algorithm = "fsrs", const std::string& level = "cet4",
-                     bool with_review_row = true) {
+    std::int64_t add(const std::string& english, const std::string& algorithm = "fsrs",
+                     const std::string& level = "cet4", bool with_review_row = true) {
         auto& s = core->store();
         s.run("INSERT INTO words (english, chinese, level, frequency_rank) VALUES (?, '释义', ?, ?)",
               {english, level, static_cast<std::int64_t>(1000 - english.size())});
@@ -58,11 +58,16 @@ TEST(Review, quality_and_correct_counting_per_path) {
         bool correct;
     };
     const Case cases[] = {
-        {"review", "fsrs", 3, 1, false},           {"review", "mms", 3, 3, true},
-        {"review", "fsrs", 4, 2, true},            {"review", "mms", 2, 2, false},
-        {"mmsReview", "mms", "forget", 0, false},  {"mmsReview", "mms", "familiar", 2, false},
-        {"mmsReview", "mms", "well_familiar", 3, true}, {"mmsReview", "fsrs", "familiar", 2, true},
-        {"advancedReview", "mms", "familiar", 2, false}, {"advancedReview", "fsrs", "mastered", 3, true},
+        {"review", "fsrs", 3, 1, false},
+        {"review", "mms", 3, 3, true},
+        {"review", "fsrs", 4, 2, true},
+        {"review", "mms", 2, 2, false},
+        {"mmsReview", "mms", "forget", 0, false},
+        {"mmsReview", "mms", "familiar", 2, false},
+        {"mmsReview", "mms", "well_familiar", 3, true},
+        {"mmsReview", "fsrs", "familiar", 2, true},
+        {"advancedReview", "mms", "familiar", 2, false},
+        {"advancedReview", "fsrs", "mastered", 3, true},
         {"advancedReview", "mms", "bogus", 1, false},
     };
     for (const auto& c : cases) {
@@ -159,8 +164,7 @@ TEST(DueQueue, allowance_limit_and_order) {
         size_t expect_due, expect_new;
     };
     const Case cases[] = {
-        {0, 300, 0, 0, 20}, {0, 300, 5, 0, 15}, {0, 300, 20, 0, 0},
-        {60, 100, 0, 50, 0}, {45, 100, 0, 45, 5},
+        {0, 300, 0, 0, 20}, {0, 300, 5, 0, 15}, {0, 300, 20, 0, 0}, {60, 100, 0, 50, 0}, {45, 100, 0, 45, 5},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.due_words) + " due, " + std::to_string(c.reviewed_first_today) + " first today");
@@ -177,8 +181,10 @@ TEST(DueQueue, allowance_limit_and_order) {
         // Due words always come before new ones.
         bool seen_new = false;
         for (const auto& e : queue) {
-            if (e["phase"] == "new") seen_new = true;
-            else EXPECT_FALSE(seen_new);
+            if (e["phase"] == "new")
+                seen_new = true;
+            else
+                EXPECT_FALSE(seen_new);
         }
     }
 }
@@ -194,13 +200,11 @@ TEST(DueQueue, due_condition_in_local_time) {
         bool due;
     };
     const Case cases[] = {
-        {"2026-03-02", "review", 0, true},          // local date: due from local midnight
-        {"2026-03-02 01:30", "learning", 0, true},  // this very minute
-        {"2026-03-02 01:31", "learning", 0, false}, // one minute ahead
-        {"2026-03-03", "review", 0, false},
-        {"2026-01-01", "mastered", 0, false},
-        {"2026-01-01", "suspended", 0, false},
-        {"2026-01-01", "review", 1, false},
+        {"2026-03-02", "review", 0, true},           // local date: due from local midnight
+        {"2026-03-02 01:30", "learning", 0, true},   // this very minute
+        {"2026-03-02 01:31", "learning", 0, false},  // one minute ahead
+        {"2026-03-03", "review", 0, false},         {"2026-01-01", "mastered", 0, false},
+        {"2026-01-01", "suspended", 0, false},      {"2026-01-01", "review", 1, false},
     };
     for (const auto& c : cases) {
         auto id = lib.add(std::string("w") + c.next_review + c.phase + std::to_string(c.blocked));
@@ -276,8 +280,7 @@ TEST(Algorithms, choice_assignment_and_comparison) {
         EXPECT_EQ(core::getSetting(lib.core->store(), "default_algorithm"), stored);
         EXPECT_EQ(core::getSetting(lib.core->store(), "algorithm"), stored);
     }
-    EXPECT_EQ(lib.call("compareAlgorithms"),
-              json::parse(R"({"mms":{"total":0,"avg_reviews":0,"avg_interval_days":0},
+    EXPECT_EQ(lib.call("compareAlgorithms"), json::parse(R"({"mms":{"total":0,"avg_reviews":0,"avg_interval_days":0},
                   "fsrs":{"total":0,"avg_reviews":0,"avg_interval_days":0,"avg_stability":0,"avg_difficulty":0}})"));
 
     for (int i = 0; i < 8; ++i) lib.add("w" + std::to_string(i), "fsrs", "cet4", i % 2 == 0);

@@ -21,8 +21,7 @@ struct Book : CoreFixture {
         auto& s = core->store();
         s.run("INSERT INTO words (english, chinese, level) VALUES (?, ?, 'cet4')", {english, english + "的释义"});
         std::int64_t id = s.last_insert_id();
-        if (with_review)
-            s.run("INSERT INTO reviews (word_id, algorithm, lapses) VALUES (?, 'fsrs', ?)", {id, lapses});
+        if (with_review) s.run("INSERT INTO reviews (word_id, algorithm, lapses) VALUES (?, 'fsrs', ?)", {id, lapses});
         return id;
     }
 
@@ -62,8 +61,9 @@ TEST(WrongWords, log_quiz_error_resolves_the_word_and_counts_lapses) {
     EXPECT_EQ(b.call("logQuizError", json::array({0, "aple", "  Apple "}))["success"], true);
     auto row = b.core->store().query("SELECT word_id, user_input, correct_word, error_type FROM spelling_errors");
     ASSERT_EQ(row.size(), 1u);
-    EXPECT_EQ(row[0].dump(), json({{"word_id", apple}, {"user_input", "aple"}, {"correct_word", "  Apple "},
-                                   {"error_type", "quiz"}}).dump());
+    EXPECT_EQ(row[0].dump(),
+              json({{"word_id", apple}, {"user_input", "aple"}, {"correct_word", "  Apple "}, {"error_type", "quiz"}})
+                  .dump());
     // The third lapse also counts towards the leech mark; earlier ones do not.
     EXPECT_EQ(b.review_row(apple).dump(), R"({"lapses":3,"leech_count":1})");
 
@@ -76,8 +76,8 @@ TEST(WrongWords, log_quiz_error_resolves_the_word_and_counts_lapses) {
     // A word without a reviews row keeps having none; an absent answer is stored as empty text.
     EXPECT_EQ(b.call("logQuizError", json::array({pear}))["success"], true);
     EXPECT_TRUE(b.review_row(pear).is_null());
-    EXPECT_EQ(b.core->store().query("SELECT user_input FROM spelling_errors WHERE word_id = ?", {pear})[0]["user_input"],
-              "");
+    EXPECT_EQ(
+        b.core->store().query("SELECT user_input FROM spelling_errors WHERE word_id = ?", {pear})[0]["user_input"], "");
 }
 
 TEST(WrongWords, lapses_below_three_leave_the_leech_count) {
@@ -182,7 +182,8 @@ TEST(WrongWords, advice_follows_the_focus_group) {
         }
         const json& steps = advice["steps"];
         ASSERT_EQ(steps.size(), 3u);
-        EXPECT_EQ(steps[0]["href"], "/word-detail?id=" + std::to_string(advice["focus_words"][0]["word_id"].get<int>()));
+        EXPECT_EQ(steps[0]["href"],
+                  "/word-detail?id=" + std::to_string(advice["focus_words"][0]["word_id"].get<int>()));
         EXPECT_EQ(steps[1].dump(), json({{"key", "review"},
                                          {"title", "专项复习"},
                                          {"desc", std::string(c.focus_title) + "，建议本轮控制在" +

@@ -77,10 +77,14 @@ TEST(Assets, media_types_and_percent_decoding) {
         const char* type;
     };
     const Case cases[] = {
-        {"/index.html", "text/html; charset=utf-8"}, {"/assets/app-1a2b.js", "text/javascript; charset=utf-8"},
-        {"/style.css", "text/css; charset=utf-8"},   {"/word_lists/cet4.json", "application/json"},
-        {"/icon.png", "image/png"},                  {"/logo.svg", "image/svg+xml"},
-        {"/ecdict.db", "application/vnd.sqlite3"},   {"/manifest.webmanifest", "application/manifest+json"},
+        {"/index.html", "text/html; charset=utf-8"},
+        {"/assets/app-1a2b.js", "text/javascript; charset=utf-8"},
+        {"/style.css", "text/css; charset=utf-8"},
+        {"/word_lists/cet4.json", "application/json"},
+        {"/icon.png", "image/png"},
+        {"/logo.svg", "image/svg+xml"},
+        {"/ecdict.db", "application/vnd.sqlite3"},
+        {"/manifest.webmanifest", "application/manifest+json"},
         {"/unknown.bin", "application/octet-stream"},
     };
     for (const auto& c : cases) EXPECT_EQ(shell::media_type_for(c.key), c.type) << c.key;

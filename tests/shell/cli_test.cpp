@@ -30,7 +30,8 @@ std::string slurp(const fs::path& p) {
 
 struct TempDir {
     TempDir() {
-        path = fs::temp_directory_path() / ("lexiwell-cli-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+        path = fs::temp_directory_path() /
+               ("lexiwell-cli-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
         fs::remove_all(path);
         fs::create_directories(path);
     }

@@ -63,7 +63,10 @@ TEST_F(ServerFixture, refuses_bad_requests) {
     const Case cases[] = {
         {"no token", {}, R"({"key":"getSettings"})", 403},
         {"wrong token", {{"X-Lexiwell-Token", "guess"}}, R"({"key":"getSettings"})", 403},
-        {"foreign host", {{"X-Lexiwell-Token", "secret-token"}, {"Host", "evil.example:80"}}, R"({"key":"getSettings"})", 403},
+        {"foreign host",
+         {{"X-Lexiwell-Token", "secret-token"}, {"Host", "evil.example:80"}},
+         R"({"key":"getSettings"})",
+         403},
         {"not json", {{"X-Lexiwell-Token", "secret-token"}}, "{not json", 400},
         {"no key", {{"X-Lexiwell-Token", "secret-token"}}, R"({"args":[]})", 400},
         {"args not a list", {{"X-Lexiwell-Token", "secret-token"}}, R"({"key":"getSettings","args":5})", 400},

@@ -1,5 +1,5 @@
-#include "shell/bridge.h"
 #include "shell/speech.h"
+#include "shell/bridge.h"
 
 #include <gtest/gtest.h>
 

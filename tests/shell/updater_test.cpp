@@ -2,14 +2,14 @@
 // certificate, packages signed by the minisign tool with throw-away keys, installs into a
 // temporary folder.
 
-#include "shell/bridge.h"
 #include "shell/updater.h"
+#include "shell/bridge.h"
 
 #include "test_support.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
-#include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -57,8 +57,11 @@ std::string base64(const std::string& text) {
 // Keys, certificate and signed packages, made once for the whole suite.
 struct Material {
     fs::path dir;
-    std::string package = std::string("lexiwell 1.9.4\n\x7f" "ELF\x00\x01\x02 new build", 27);
-    std::string pub, other_pub;           // .pub texts
+    std::string package = std::string(
+        "lexiwell 1.9.4\n\x7f"
+        "ELF\x00\x01\x02 new build",
+        27);
+    std::string pub, other_pub;  // .pub texts
     std::string sig_prehashed, sig_legacy, sig_other_key;
     fs::path cert, key;
 };
@@ -140,11 +143,13 @@ public:
         m.cert = m.dir / "cert.pem";
         m.key = m.dir / "key.pem";
         run("openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2 -subj /CN=127.0.0.1"
-            " -addext subjectAltName=IP:127.0.0.1 -keyout " + d + "key.pem' -out " + d + "cert.pem'");
+            " -addext subjectAltName=IP:127.0.0.1 -keyout " +
+            d + "key.pem' -out " + d + "cert.pem'");
         run("minisign -G -W -p " + d + "good.pub' -s " + d + "good.key'");
         run("minisign -G -W -p " + d + "other.pub' -s " + d + "other.key'");
         spit(m.dir / "package", m.package);
-        run("minisign -S -s " + d + "good.key' -m " + d + "package' -x " + d + "prehashed.minisig' -t 'lexiwell 1.9.4'");
+        run("minisign -S -s " + d + "good.key' -m " + d + "package' -x " + d +
+            "prehashed.minisig' -t 'lexiwell 1.9.4'");
         run("minisign -S -l -s " + d + "good.key' -m " + d + "package' -x " + d + "legacy.minisig'");
         run("minisign -S -s " + d + "other.key' -m " + d + "package' -x " + d + "other.minisig'");
         m.pub = slurp(m.dir / "good.pub");
@@ -188,10 +193,10 @@ TEST_F(Updates, check_offers_a_newer_version_answers_nothing_otherwise_and_fails
     const std::string sig = material->sig_prehashed;
     struct Case {
         const char* name;
-        std::string manifest;                          // served at /update.json
+        std::string manifest;                             // served at /update.json
         std::function<void(shell::UpdateConfig&)> tweak;  // of the deployment settings
-        const char* offered;                           // version offered, "" for none
-        const char* error;                             // part of the failure, "" for none
+        const char* offered;                              // version offered, "" for none
+        const char* error;                                // part of the failure, "" for none
     };
     auto keep = [](shell::UpdateConfig&) {};
     const Case cases[] = {
@@ -203,19 +208,20 @@ TEST_F(Updates, check_offers_a_newer_version_answers_nothing_otherwise_and_fails
         {"not JSON", "<html>502 Bad Gateway</html>", keep, "", "not JSON"},
         {"JSON but no object", "[1, 2]", keep, "", "not JSON"},
         {"no semantic version", manifest("1.9", package_url, sig), keep, "", "no valid version"},
-        {"no package for this platform", R"({"version": "2.0.0", "platforms": {}})", keep, "",
-         "no package for"},
+        {"no package for this platform", R"({"version": "2.0.0", "platforms": {}})", keep, "", "no package for"},
         {"plain http endpoint", manifest("1.9.4", package_url, sig),
          [&](shell::UpdateConfig& c) { c.endpoint = server.url("/update.json", "http"); }, "", "not an https address"},
         {"unreachable server", "",
-         [&](shell::UpdateConfig& c) { c.endpoint = "https://127.0.0.1:" + std::to_string(closed_port) + "/update.json"; },
+         [&](shell::UpdateConfig& c) {
+             c.endpoint = "https://127.0.0.1:" + std::to_string(closed_port) + "/update.json";
+         },
          "", "download failed"},
         {"certificate not trusted", manifest("1.9.4", package_url, sig),
          [](shell::UpdateConfig& c) { c.ca_file.clear(); }, "", "download failed"},
         {"manifest missing", "", [&](shell::UpdateConfig& c) { c.endpoint = server.url("/none.json"); }, "",
          "download failed"},
-        {"not configured", manifest("1.9.4", package_url, sig), [](shell::UpdateConfig& c) { c.endpoint.clear(); },
-         "", "not configured"},
+        {"not configured", manifest("1.9.4", package_url, sig), [](shell::UpdateConfig& c) { c.endpoint.clear(); }, "",
+         "not configured"},
         {"key not minisign", manifest("1.9.4", package_url, sig),
          [](shell::UpdateConfig& c) { c.public_key = "not a key"; }, "", "not a minisign public key"},
     };
@@ -337,7 +343,8 @@ TEST_F(Updates, bridge_answers_in_the_invoke_envelope) {
         {&bridge, "POST", "/api/update/check", "", 200, R"({"ok":true,"result":null})"},
         {&bridge, "POST", "/api/update/install", R"({"handle":7})", 200,
          R"({"ok":false,"error":"no such update offer; check for updates again"})"},
-        {&bridge, "POST", "/api/update/install", "{}", 400, R"({"ok":false,"error":"request needs a number \"handle\""})"},
+        {&bridge, "POST", "/api/update/install", "{}", 400,
+         R"({"ok":false,"error":"request needs a number \"handle\""})"},
         {&without, "POST", "/api/update/check", "", 200,
          R"({"ok":false,"error":"updates are not available in this program"})"},
         {&bridge, "GET", "/api/update/check", "", 404, R"({"ok":false,"error":"no such request"})"},
@@ -385,7 +392,8 @@ TEST(UpdateSettings, minisign_keys_read_in_every_stored_form) {
         EXPECT_EQ(key.id, reference.id);
         EXPECT_EQ(key.key, reference.key);
     }
-    for (const char* bad : {"", "RWTg", "untrusted comment: x\n!!!!", "UlVUZ0hPQTJONWRiOU0wT01IYmVvQ29ZeGp3aGpudGg5Ky9KMzN6d1MxYVFMZ29OVmYyaUFhWjQ="})
+    for (const char* bad : {"", "RWTg", "untrusted comment: x\n!!!!",
+                            "UlVUZ0hPQTJONWRiOU0wT01IYmVvQ29ZeGp3aGpudGg5Ky9KMzN6d1MxYVFMZ29OVmYyaUFhWjQ="})
         EXPECT_THROW(shell::parse_minisign_key(bad), shell::UpdateError) << bad;
 }
 
@@ -396,10 +404,15 @@ TEST(UpdateSettings, versions_order_by_semantic_version_precedence) {
         int order;
     };
     const Case cases[] = {
-        {"1.9.4", "1.9.3", 1},       {"1.10.0", "1.9.3", 1},  {"2.0.0", "1.99.99", 1},
-        {"1.9.3", "v1.9.3", 0},      {"1.9.3+build.7", "1.9.3", 0},
-        {"1.9.3-rc.1", "1.9.3", -1}, {"1.9.3-rc.2", "1.9.3-rc.10", -1},
-        {"1.9.3-alpha", "1.9.3-1", 1}, {"1.9.3-rc", "1.9.3-rc.1", -1},
+        {"1.9.4", "1.9.3", 1},
+        {"1.10.0", "1.9.3", 1},
+        {"2.0.0", "1.99.99", 1},
+        {"1.9.3", "v1.9.3", 0},
+        {"1.9.3+build.7", "1.9.3", 0},
+        {"1.9.3-rc.1", "1.9.3", -1},
+        {"1.9.3-rc.2", "1.9.3-rc.10", -1},
+        {"1.9.3-alpha", "1.9.3-1", 1},
+        {"1.9.3-rc", "1.9.3-rc.1", -1},
     };
     for (const auto& c : cases) {
         auto a = shell::parse_semver(c.a);

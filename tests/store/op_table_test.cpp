@@ -1,5 +1,5 @@
-#include "core/store/error.h"
 #include "core/store/op_table.h"
+#include "core/store/error.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>

@@ -16,9 +16,9 @@ TEST(Settings, number_reading_rules) {
     };
     const double nan = std::nan("");
     const Case cases[] = {
-        {"20", 20, 20},       {"12abc", 12, 12},   {"  7", 7, 7},     {"-3", -3, -3},   {"+4", 4, 4},
-        {"0.90", 0, 0.9},     {"1.5x", 1, 1.5},    {".5", nan, 0.5},  {"abc", nan, nan}, {"", nan, nan},
-        {"-", nan, nan},      {"2e3", 2, 2000},    {"1e", 1, 1},
+        {"20", 20, 20},   {"12abc", 12, 12}, {"  7", 7, 7},    {"-3", -3, -3},    {"+4", 4, 4},
+        {"0.90", 0, 0.9}, {"1.5x", 1, 1.5},  {".5", nan, 0.5}, {"abc", nan, nan}, {"", nan, nan},
+        {"-", nan, nan},  {"2e3", 2, 2000},  {"1e", 1, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -46,8 +46,9 @@ TEST(Settings, fresh_database_reads_defaults_and_writes_nothing) {
         "theme":"light","ai_api_key":"","ai_model":"deepseek-chat","show_english_def":true,"word_sort":"default",
         "study_level":""})");
     EXPECT_EQ(full.dump(), expected.dump());  // field order too
-    EXPECT_EQ(f.call("getSettings").dump(),
-              R"({"daily_new_words":20,"daily_review_limit":100,"tts_enabled":true,"theme":"light","auto_play_tts":true})");
+    EXPECT_EQ(
+        f.call("getSettings").dump(),
+        R"({"daily_new_words":20,"daily_review_limit":100,"tts_enabled":true,"theme":"light","auto_play_tts":true})");
     auto rows = f.core->store().query("SELECT key FROM settings ORDER BY key");
     EXPECT_EQ(rows.size(), 4u);  // schema_version, migration_history, algorithm, default_algorithm
 }
@@ -60,10 +61,18 @@ TEST(Settings, update_writes_text_forms_and_returns_new_record) {
         const char* stored;
     };
     const Case cases[] = {
-        {true, "auto_play_back", "1"},  {1, "tts_enabled", "1"},          {"x", "show_english_def", "1"},
-        {false, "auto_play_tts", "0"},  {0, "auto_play_front", "0"},      {"", "tts_enabled", "0"},
-        {nullptr, "auto_play_back", "0"}, {30, "daily_new_words", "30"},  {1.5, "tts_speed", "1.5"},
-        {true, "theme", "true"},        {"frequency", "word_sort", "frequency"}, {7, "unlisted_key", "7"},
+        {true, "auto_play_back", "1"},
+        {1, "tts_enabled", "1"},
+        {"x", "show_english_def", "1"},
+        {false, "auto_play_tts", "0"},
+        {0, "auto_play_front", "0"},
+        {"", "tts_enabled", "0"},
+        {nullptr, "auto_play_back", "0"},
+        {30, "daily_new_words", "30"},
+        {1.5, "tts_speed", "1.5"},
+        {true, "theme", "true"},
+        {"frequency", "word_sort", "frequency"},
+        {7, "unlisted_key", "7"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.key);

@@ -1,7 +1,7 @@
+#include "core/store/store.h"
 #include "core/store/base64.h"
 #include "core/store/error.h"
 #include "core/store/settings.h"
-#include "core/store/store.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -28,10 +28,12 @@ TEST(Store, first_start_creates_tables_settings_and_image) {
     CoreFixture f;
     auto& store = f.core->store();
     f.core->ensureDb();
-    auto tables = store.query("SELECT name FROM sqlite_master WHERE type='table' AND name != 'sqlite_sequence' ORDER BY rowid");
+    auto tables =
+        store.query("SELECT name FROM sqlite_master WHERE type='table' AND name != 'sqlite_sequence' ORDER BY rowid");
     std::vector<std::string> names;
     for (auto& t : tables) names.push_back(t["name"]);
-    EXPECT_EQ(names, (std::vector<std::string>{"words", "reviews", "review_log", "daily_stats", "settings", "spelling_errors"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"words", "reviews", "review_log", "daily_stats", "settings",
+                                               "spelling_errors"}));
     EXPECT_EQ(setting(store, "schema_version"), "3");
     EXPECT_EQ(setting(store, "algorithm"), "fsrs");
     EXPECT_EQ(setting(store, "default_algorithm"), "fsrs");
@@ -105,9 +107,11 @@ TEST(Store, stored_version_decides_which_migrations_run) {
 
 TEST(Store, history_keeps_the_last_fifty_records) {
     json long_history = json::array();
-    for (int i = 0; i < 60; ++i) long_history.push_back({{"version", 1}, {"name", "n" + std::to_string(i)}, {"applied_at", "x"}});
-    std::string image = image_with({"UPDATE settings SET value = '0' WHERE key = 'schema_version'",
-                                    "UPDATE settings SET value = '" + long_history.dump() + "' WHERE key = 'migration_history'"});
+    for (int i = 0; i < 60; ++i)
+        long_history.push_back({{"version", 1}, {"name", "n" + std::to_string(i)}, {"applied_at", "x"}});
+    std::string image =
+        image_with({"UPDATE settings SET value = '0' WHERE key = 'schema_version'",
+                    "UPDATE settings SET value = '" + long_history.dump() + "' WHERE key = 'migration_history'"});
     core::MemoryKvStore kv;
     kv.write("vocab_db", image);
     core::Store store(kv, core::process_clock());
@@ -195,8 +199,9 @@ TEST(Store, replace_image_that_fails_validation_leaves_stored_image_alone) {
     std::string stored = *f.kv.read("vocab_db");
     // A database whose words table lacks a column that migration 3 does not need but whose
     // reviews table lacks the columns it sets: the migration fails inside the replacement.
-    std::string broken = image_with({"DROP TABLE reviews", "CREATE TABLE reviews (word_id INTEGER PRIMARY KEY, algorithm TEXT)",
-                                     "UPDATE settings SET value = '2' WHERE key = 'schema_version'"});
+    std::string broken =
+        image_with({"DROP TABLE reviews", "CREATE TABLE reviews (word_id INTEGER PRIMARY KEY, algorithm TEXT)",
+                    "UPDATE settings SET value = '2' WHERE key = 'schema_version'"});
     EXPECT_THROW(f.core->store().replaceImage(broken), std::exception);
     EXPECT_EQ(*f.kv.read("vocab_db"), stored);
     EXPECT_EQ(core::getSetting(f.core->store(), "schema_version"), "3");

@@ -7,7 +7,10 @@ import { parseTheme, THEME_KEY } from "./frame/theme-value";
 
 // A dark theme is put on before the first paint, so a reload does not flash light; the frame
 // still owns the theme once it runs.
-const storedTheme = Promise.race([kv.read(THEME_KEY), new Promise<null>((resolve) => setTimeout(() => resolve(null), 300))]);
+const storedTheme = Promise.race([
+  kv.read(THEME_KEY),
+  new Promise<null>((resolve) => setTimeout(() => resolve(null), 300)),
+]);
 void storedTheme.then((text) => {
   if (parseTheme(text) === "dark") document.documentElement.classList.add("dark");
   render(<App />, document.getElementById("app")!);

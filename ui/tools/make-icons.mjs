@@ -31,13 +31,15 @@ function icon(size) {
     return (x - cx) ** 2 + (y - cy) ** 2 <= r * r;
   };
   const letter = (x, y) => {
-    const u = x / size, v = y / size;
+    const u = x / size,
+      v = y / size;
     return (u >= 0.33 && u <= 0.45 && v >= 0.24 && v <= 0.76) || (u >= 0.33 && u <= 0.7 && v >= 0.64 && v <= 0.76);
   };
   for (let y = 0; y < size; y++) {
     const row = Buffer.alloc(1 + size * 4);
     for (let x = 0; x < size; x++) {
-      const px = x + 0.5, py = y + 0.5;
+      const px = x + 0.5,
+        py = y + 0.5;
       let rgba = [0, 0, 0, 0];
       if (inside(px, py)) rgba = letter(px, py) ? [255, 255, 255, 255] : [16, 185, 129, 255];
       row.set(rgba, 1 + x * 4);

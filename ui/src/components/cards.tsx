@@ -5,7 +5,17 @@ import { ArrowLeftRight } from "lucide-preact";
 
 export type Direction = "en" | "zh";
 
-export function FlashCard({ flipped, onTurn, front, back }: { flipped: boolean; onTurn: () => void; front: ComponentChildren; back: ComponentChildren }) {
+export function FlashCard({
+  flipped,
+  onTurn,
+  front,
+  back,
+}: {
+  flipped: boolean;
+  onTurn: () => void;
+  front: ComponentChildren;
+  back: ComponentChildren;
+}) {
   return (
     <div
       data-testid="flash-card"
@@ -24,7 +34,13 @@ export function FlashCard({ flipped, onTurn, front, back }: { flipped: boolean; 
 
 export function DirectionButton({ onToggle }: { onToggle: () => void }) {
   return (
-    <button type="button" title="切换方向" aria-label="切换方向" onClick={onToggle} class="rounded-full p-2 text-slate-600 hover:bg-slate-200 dark:text-slate-300 dark:hover:bg-slate-800">
+    <button
+      type="button"
+      title="切换方向"
+      aria-label="切换方向"
+      onClick={onToggle}
+      class="rounded-full p-2 text-slate-600 hover:bg-slate-200 dark:text-slate-300 dark:hover:bg-slate-800"
+    >
       <ArrowLeftRight size={18} />
     </button>
   );

@@ -15,7 +15,14 @@ describe("hidden navigation items", () => {
   it("keeps settings when every other item is hidden", () => {
     const all = NAV_ITEMS.map((i) => i.path);
     expect(visibleItems(all).map((i) => i.label)).toEqual(["设置"]);
-    expect(visibleItems(parseHidden("[")).map((i) => i.label)).toEqual(["首页", "学习", "复习", "词库", "进度", "设置"]);
+    expect(visibleItems(parseHidden("[")).map((i) => i.label)).toEqual([
+      "首页",
+      "学习",
+      "复习",
+      "词库",
+      "进度",
+      "设置",
+    ]);
   });
 });
 

@@ -43,7 +43,10 @@ export function NoticeArea() {
     };
   }, []);
   return (
-    <div class="pointer-events-none fixed right-4 bottom-20 z-50 flex max-w-[80vw] flex-col items-end gap-2" aria-live="polite">
+    <div
+      class="pointer-events-none fixed right-4 bottom-20 z-50 flex max-w-[80vw] flex-col items-end gap-2"
+      aria-live="polite"
+    >
       {list.map((n) => (
         <div key={n.id} role="status" class={`rounded-xl px-4 py-2 text-sm shadow-lg ${TONE[n.kind]}`}>
           {n.text}

@@ -17,7 +17,9 @@ interface ThemeState {
 const ThemeContext = createContext<ThemeState>({ theme: "light", toggle: () => {} });
 
 export function ThemeProvider({ children }: { children: ComponentChildren }) {
-  const [theme, setTheme] = useState<Theme>(() => (document.documentElement.classList.contains("dark") ? "dark" : "light"));
+  const [theme, setTheme] = useState<Theme>(() =>
+    document.documentElement.classList.contains("dark") ? "dark" : "light",
+  );
   useEffect(() => {
     let live = true;
     void kv.read(THEME_KEY).then((text) => {

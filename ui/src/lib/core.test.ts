@@ -5,10 +5,16 @@ import { invoke, type Operations } from "./core";
 describe("invoke", () => {
   afterEach(() => vi.unstubAllGlobals());
 
-  const answer = (body: string, status = 200) => vi.stubGlobal("fetch", vi.fn(async () => new Response(body, { status })));
+  const answer = (body: string, status = 200) =>
+    vi.stubGlobal(
+      "fetch",
+      vi.fn(async () => new Response(body, { status })),
+    );
 
   it("posts the key and arguments and returns the result", async () => {
-    const fetch = vi.fn(async (_url: string, _init?: RequestInit) => new Response('{"ok":true,"result":{"success":true}}'));
+    const fetch = vi.fn(
+      async (_url: string, _init?: RequestInit) => new Response('{"ok":true,"result":{"success":true}}'),
+    );
     vi.stubGlobal("fetch", fetch);
     expect(await invoke("review", 7, 4)).toEqual({ success: true });
     expect(fetch.mock.calls[0][0]).toBe("/api/invoke");
@@ -30,9 +36,24 @@ describe("operation keys", () => {
     const table = readFileSync(new URL("../../../core/store/op_table.cpp", import.meta.url), "utf8");
     const known = new Set([...table.matchAll(/\{"(\w+)", "\w+"\}/g)].map((m) => m[1]));
     const used: (keyof Operations)[] = [
-      "stats", "dailyTasks", "checkNotifications", "learningReport", "achievements", "due", "newWords", "words",
-      "getSettings", "getFullSettings", "review", "mmsReview", "advancedReview", "getReviewQueue", "clearReviewQueue",
-      "ecdictLookup", "sentences", "wordSentences",
+      "stats",
+      "dailyTasks",
+      "checkNotifications",
+      "learningReport",
+      "achievements",
+      "due",
+      "newWords",
+      "words",
+      "getSettings",
+      "getFullSettings",
+      "review",
+      "mmsReview",
+      "advancedReview",
+      "getReviewQueue",
+      "clearReviewQueue",
+      "ecdictLookup",
+      "sentences",
+      "wordSentences",
     ];
     expect(used.filter((key) => !known.has(key))).toEqual([]);
   });

@@ -42,6 +42,10 @@ describe("highlightParts", () => {
     ]);
   });
   it("treats the word literally", () => {
-    expect(highlightParts("a.b axb", "a.b").filter((p) => p.hit).map((p) => p.text)).toEqual(["a.b"]);
+    expect(
+      highlightParts("a.b axb", "a.b")
+        .filter((p) => p.hit)
+        .map((p) => p.text),
+    ).toEqual(["a.b"]);
   });
 });

@@ -3,13 +3,7 @@
 /** Lays out a Chinese definition: collocations, derived words and memory hints on lines of their own. */
 export function formatMeaning(text: string | null | undefined): string {
   if (!text) return "";
-  return text
-    .split(" 搭配 ")
-    .join("\n搭配：")
-    .split(" 派生 ")
-    .join("\n派生词：")
-    .split(" 记忆 ")
-    .join("\n记忆：");
+  return text.split(" 搭配 ").join("\n搭配：").split(" 派生 ").join("\n派生词：").split(" 记忆 ").join("\n记忆：");
 }
 
 /** Frequency score 1-100 from a BNC rank; null when the word has no rank. */

@@ -7,7 +7,10 @@ describe("speech without any engine", () => {
   beforeEach(() => {
     resetSpeechForTests();
     // The shell has no synthesiser: its voice list answers 404.
-    vi.stubGlobal("fetch", vi.fn(async () => new Response("{}", { status: 404 })));
+    vi.stubGlobal(
+      "fetch",
+      vi.fn(async () => new Response("{}", { status: 404 })),
+    );
   });
   afterEach(() => vi.unstubAllGlobals());
 
@@ -37,7 +40,8 @@ describe("speech without any engine", () => {
 
   it("plays queued utterances one after another", async () => {
     const order: string[] = [];
-    for (const letter of ["a", "b", "c"]) speak(letter, { lang: "en-US", rate: 1, queue: true, onEnd: () => order.push(letter) });
+    for (const letter of ["a", "b", "c"])
+      speak(letter, { lang: "en-US", rate: 1, queue: true, onEnd: () => order.push(letter) });
     // Each utterance ends on a later turn of the event loop; give the queue time on a busy machine.
     await vi.waitFor(() => expect(order).toEqual(["a", "b", "c"]), { timeout: 2000, interval: 5 });
   });
@@ -45,9 +49,27 @@ describe("speech without any engine", () => {
 
 describe("pickEnglishVoice", () => {
   it.each([
-    [[{ name: "Alex", lang: "en-US" }, { name: "Google US English", lang: "en-US" }], "Google US English"],
-    [[{ name: "Daniel", lang: "en-GB" }, { name: "Alex", lang: "en-US" }], "Daniel"],
-    [[{ name: "cmn-latn-pinyin", lang: "zh-CN" }, { name: "en-us", lang: "en_US" }], "en-us"],
+    [
+      [
+        { name: "Alex", lang: "en-US" },
+        { name: "Google US English", lang: "en-US" },
+      ],
+      "Google US English",
+    ],
+    [
+      [
+        { name: "Daniel", lang: "en-GB" },
+        { name: "Alex", lang: "en-US" },
+      ],
+      "Daniel",
+    ],
+    [
+      [
+        { name: "cmn-latn-pinyin", lang: "zh-CN" },
+        { name: "en-us", lang: "en_US" },
+      ],
+      "en-us",
+    ],
     [[{ name: "Tingting", lang: "zh-CN" }], undefined],
     [[], undefined],
   ])("%j", (list, name) => {

@@ -1,6 +1,16 @@
 // "/": the day at a glance.
 import { useEffect, useState } from "preact/hooks";
-import { BookOpenText, ChartLine, ChevronRight, Circle, CircleCheck, Flame, Gauge, ScanSearch, Sparkles } from "lucide-preact";
+import {
+  BookOpenText,
+  ChartLine,
+  ChevronRight,
+  Circle,
+  CircleCheck,
+  Flame,
+  Gauge,
+  ScanSearch,
+  Sparkles,
+} from "lucide-preact";
 import { invoke } from "../../lib/core";
 import { navigate } from "../../lib/router";
 import type { DailyTasks, DueWord, HomeStats, LearningReport, LibraryWord } from "../../lib/types";
@@ -83,7 +93,10 @@ export function Home() {
           {hello.glyph ? <span class="mr-1">{hello.glyph}</span> : null}
           {hello.text}
         </div>
-        <div class="mt-2 rounded-xl bg-emerald-50 px-3 py-2 text-sm text-emerald-800 dark:bg-emerald-500/10 dark:text-emerald-300" data-testid="quote">
+        <div
+          class="mt-2 rounded-xl bg-emerald-50 px-3 py-2 text-sm text-emerald-800 dark:bg-emerald-500/10 dark:text-emerald-300"
+          data-testid="quote"
+        >
           {quote}
         </div>
       </div>
@@ -115,7 +128,9 @@ export function Home() {
       <div class="flex flex-col gap-4">
         {header(true)}
         <div class="card flex flex-col items-center gap-2 py-8 text-center" data-testid="home-error">
-          <div class="flex h-12 w-12 items-center justify-center rounded-full bg-red-100 text-2xl font-bold text-red-600 dark:bg-red-500/20 dark:text-red-300">!</div>
+          <div class="flex h-12 w-12 items-center justify-center rounded-full bg-red-100 text-2xl font-bold text-red-600 dark:bg-red-500/20 dark:text-red-300">
+            !
+          </div>
           <div class="text-lg font-semibold">加载失败</div>
           <div class="text-sm break-all text-slate-500 dark:text-slate-400">{error}</div>
           <button type="button" class="btn-primary mt-2" onClick={() => location.reload()}>
@@ -141,7 +156,8 @@ export function Home() {
 
   const { tasks, report, due, reminder } = data;
   const finished = num(stats.due_count) === 0 && num(stats.new_count) === 0;
-  const showProgress = !finished && (num(stats.today_reviewed) > 0 || num(stats.new_count) > 0 || num(stats.due_count) > 0);
+  const showProgress =
+    !finished && (num(stats.today_reviewed) > 0 || num(stats.new_count) > 0 || num(stats.due_count) > 0);
   const percent = tasks ? num(tasks.percent) : 0;
   const perfect = report?.plan_summary?.perfect === true;
   const nextStep = report?.next_step ?? null;
@@ -151,7 +167,10 @@ export function Home() {
       {header(true)}
 
       {reminder ? (
-        <div class="flex items-center gap-2 rounded-2xl border border-amber-200 bg-amber-50 px-4 py-3 text-amber-900 dark:border-amber-500/30 dark:bg-amber-500/10 dark:text-amber-200" data-testid="reminder">
+        <div
+          class="flex items-center gap-2 rounded-2xl border border-amber-200 bg-amber-50 px-4 py-3 text-amber-900 dark:border-amber-500/30 dark:bg-amber-500/10 dark:text-amber-200"
+          data-testid="reminder"
+        >
           <span class="text-amber-500">●</span>
           <span class="flex-1 text-sm">{reminder}</span>
           <button type="button" class="btn-primary px-3 py-1 text-xs" onClick={() => navigate("/review-mms")}>
@@ -165,12 +184,16 @@ export function Home() {
       <Link href="/report" class="card flex items-center gap-3 hover:border-emerald-300 dark:hover:border-emerald-700">
         <div class="min-w-0 flex-1">
           <div class="font-semibold">今日建议</div>
-          <div class="truncate text-sm text-slate-500 dark:text-slate-400">{perfect ? "完美学习日" : nextStep ? nextStep.title : "学习报告 · 明日建议"}</div>
+          <div class="truncate text-sm text-slate-500 dark:text-slate-400">
+            {perfect ? "完美学习日" : nextStep ? nextStep.title : "学习报告 · 明日建议"}
+          </div>
         </div>
         {perfect ? (
           <span class="badge bg-purple-100 text-purple-800 dark:bg-purple-500/20 dark:text-purple-300">完美</span>
         ) : nextStep ? (
-          <span class="badge bg-emerald-100 text-emerald-800 dark:bg-emerald-500/20 dark:text-emerald-300">{nextStep.count}</span>
+          <span class="badge bg-emerald-100 text-emerald-800 dark:bg-emerald-500/20 dark:text-emerald-300">
+            {nextStep.count}
+          </span>
         ) : null}
         <ChevronRight size={18} class="text-slate-400" />
       </Link>
@@ -216,7 +239,9 @@ export function Home() {
         <div class="card flex flex-col gap-3" data-testid="due-card">
           <div class="flex items-center justify-between">
             <span class="font-semibold">待复习</span>
-            <span class="badge bg-amber-100 text-amber-800 dark:bg-amber-500/20 dark:text-amber-300">{num(stats.due_count)} 个词</span>
+            <span class="badge bg-amber-100 text-amber-800 dark:bg-amber-500/20 dark:text-amber-300">
+              {num(stats.due_count)} 个词
+            </span>
           </div>
           {due.length === 0 ? (
             <div class="text-sm text-slate-500 dark:text-slate-400">暂无待复习单词</div>
@@ -224,9 +249,13 @@ export function Home() {
             <ul class="flex flex-col gap-2">
               {due.slice(0, 4).map((w) => (
                 <li key={w.id} class="flex items-center gap-3">
-                  <span class="font-medium" lang="en">{w.english}</span>
+                  <span class="font-medium" lang="en">
+                    {w.english}
+                  </span>
                   <span class="min-w-0 flex-1 truncate text-sm text-slate-500 dark:text-slate-400">{w.chinese}</span>
-                  <span class="badge bg-slate-100 text-slate-600 dark:bg-slate-800 dark:text-slate-300">{!w.interval_days ? "新词" : `${w.interval_days}d`}</span>
+                  <span class="badge bg-slate-100 text-slate-600 dark:bg-slate-800 dark:text-slate-300">
+                    {!w.interval_days ? "新词" : `${w.interval_days}d`}
+                  </span>
                 </li>
               ))}
             </ul>
@@ -239,7 +268,11 @@ export function Home() {
 
       <div class="grid grid-cols-2 gap-3">
         {SHORTCUTS.map((s) => (
-          <Link key={s.href} href={s.href} class="card flex items-start gap-2 px-3 hover:border-emerald-300 dark:hover:border-emerald-700">
+          <Link
+            key={s.href}
+            href={s.href}
+            class="card flex items-start gap-2 px-3 hover:border-emerald-300 dark:hover:border-emerald-700"
+          >
             <s.icon size={20} class="mt-0.5 shrink-0 text-emerald-600 dark:text-emerald-400" />
             <div class="min-w-0">
               <div class="font-semibold">{s.title}</div>
@@ -251,15 +284,24 @@ export function Home() {
 
       <div class="card grid grid-cols-3 gap-2 text-center text-sm">
         <div>
-          <div class="text-lg font-semibold tabular-nums" data-testid="count-total">{num(stats.total_count)}</div>
+          <div class="text-lg font-semibold tabular-nums" data-testid="count-total">
+            {num(stats.total_count)}
+          </div>
           <div class="text-xs text-slate-500 dark:text-slate-400">总词数</div>
         </div>
         <div>
-          <div class="text-lg font-semibold text-green-600 tabular-nums dark:text-green-400" data-testid="count-correct">{num(stats.today_correct)}</div>
+          <div
+            class="text-lg font-semibold text-green-600 tabular-nums dark:text-green-400"
+            data-testid="count-correct"
+          >
+            {num(stats.today_correct)}
+          </div>
           <div class="text-xs text-slate-500 dark:text-slate-400">今日正确</div>
         </div>
         <div>
-          <div class="text-lg font-semibold text-red-600 tabular-nums dark:text-red-400" data-testid="count-incorrect">{num(stats.today_incorrect)}</div>
+          <div class="text-lg font-semibold text-red-600 tabular-nums dark:text-red-400" data-testid="count-incorrect">
+            {num(stats.today_incorrect)}
+          </div>
           <div class="text-xs text-slate-500 dark:text-slate-400">今日错误</div>
         </div>
       </div>
@@ -277,11 +319,18 @@ export function Home() {
           <ul class="flex max-h-80 flex-col gap-1 overflow-y-auto" data-testid="library-list">
             {words.slice(0, 15).map((w) => (
               <li key={w.id}>
-                <Link href={`/word-detail?id=${w.id}`} class="flex items-center gap-3 rounded-lg px-2 py-1.5 hover:bg-slate-50 dark:hover:bg-slate-800">
-                  <span class="font-medium" lang="en">{w.english}</span>
+                <Link
+                  href={`/word-detail?id=${w.id}`}
+                  class="flex items-center gap-3 rounded-lg px-2 py-1.5 hover:bg-slate-50 dark:hover:bg-slate-800"
+                >
+                  <span class="font-medium" lang="en">
+                    {w.english}
+                  </span>
                   <span class="min-w-0 flex-1 truncate text-sm text-slate-500 dark:text-slate-400">{w.chinese}</span>
                   {w.is_learned ? (
-                    <span class="badge bg-emerald-100 text-emerald-800 dark:bg-emerald-500/20 dark:text-emerald-300">已学</span>
+                    <span class="badge bg-emerald-100 text-emerald-800 dark:bg-emerald-500/20 dark:text-emerald-300">
+                      已学
+                    </span>
                   ) : (
                     <span class="badge bg-blue-100 text-blue-800 dark:bg-blue-500/20 dark:text-blue-300">新词</span>
                   )}
@@ -314,7 +363,9 @@ function TasksCard({ tasks }: { tasks: DailyTasks }) {
             完成 {num(tasks.completed)} / {num(tasks.total)} · 连续 {num(tasks.streak_days)} 天
           </div>
         </div>
-        <div class="flex h-14 w-14 shrink-0 items-center justify-center rounded-full border-4 border-emerald-500 text-sm font-bold tabular-nums">{num(tasks.percent)}%</div>
+        <div class="flex h-14 w-14 shrink-0 items-center justify-center rounded-full border-4 border-emerald-500 text-sm font-bold tabular-nums">
+          {num(tasks.percent)}%
+        </div>
       </div>
       <ProgressBar value={num(tasks.percent)} label="每日任务" />
       <ul class="flex flex-col gap-2">
@@ -322,16 +373,26 @@ function TasksCard({ tasks }: { tasks: DailyTasks }) {
           const complete = num(t.done) >= num(t.target);
           return (
             <li key={t.key}>
-              <Link href={t.href} class="flex flex-col gap-1 rounded-lg px-1 py-1 hover:bg-slate-50 dark:hover:bg-slate-800">
+              <Link
+                href={t.href}
+                class="flex flex-col gap-1 rounded-lg px-1 py-1 hover:bg-slate-50 dark:hover:bg-slate-800"
+              >
                 <div class="flex items-center gap-2 text-sm">
-                  {complete ? <CircleCheck size={18} class="text-green-600 dark:text-green-400" /> : <Circle size={18} class="text-slate-400" />}
+                  {complete ? (
+                    <CircleCheck size={18} class="text-green-600 dark:text-green-400" />
+                  ) : (
+                    <Circle size={18} class="text-slate-400" />
+                  )}
                   <span class="flex-1">{t.title}</span>
                   <span class="text-slate-500 tabular-nums dark:text-slate-400">
                     {num(t.done)} / {num(t.target)} {t.unit}
                   </span>
                 </div>
                 <div class="ml-7 h-1 overflow-hidden rounded-full bg-slate-200 dark:bg-slate-800">
-                  <div class={`h-full rounded-full ${complete ? "bg-green-500" : "bg-amber-500"}`} style={{ width: `${taskPercent(num(t.done), num(t.target))}%` }} />
+                  <div
+                    class={`h-full rounded-full ${complete ? "bg-green-500" : "bg-amber-500"}`}
+                    style={{ width: `${taskPercent(num(t.done), num(t.target))}%` }}
+                  />
                 </div>
               </Link>
             </li>

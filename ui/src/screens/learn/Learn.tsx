@@ -48,7 +48,9 @@ function usableEntry(entry: EcdictEntry | null | undefined): EcdictEntry | null 
 }
 
 function pairs(value: unknown): ExamplePair[] {
-  return Array.isArray(value) ? value.filter((p): p is ExamplePair => !!p && typeof p.en === "string" && p.en !== "") : [];
+  return Array.isArray(value)
+    ? value.filter((p): p is ExamplePair => !!p && typeof p.en === "string" && p.en !== "")
+    : [];
 }
 
 function sleep(ms: number): Promise<void> {
@@ -73,7 +75,14 @@ function Highlighted({ text, word }: { text: string; word: string }) {
 
 export function Learn() {
   const [status, setStatus] = useState<"loading" | "ready">("loading");
-  const [pass, setPass] = useState<Pass>({ cards: [], repractice: [], pos: 0, flipped: false, locked: false, pressed: null });
+  const [pass, setPass] = useState<Pass>({
+    cards: [],
+    repractice: [],
+    pos: 0,
+    flipped: false,
+    locked: false,
+    pressed: null,
+  });
   const [direction, setDirection] = useState<Direction>("en");
   const [prefs, setPrefs] = useState<SpeechPrefs>({ front: true, back: false, times: 1 });
   const [extras, setExtras] = useState<Extras>(NO_EXTRAS);
@@ -86,7 +95,11 @@ export function Learn() {
   useEffect(() => {
     let live = true;
     const settings = invoke("getFullSettings").then(
-      (s) => ({ front: s.auto_play_front !== false, back: s.auto_play_back === true, times: s.auto_play_times > 0 ? s.auto_play_times : 1 }),
+      (s) => ({
+        front: s.auto_play_front !== false,
+        back: s.auto_play_back === true,
+        times: s.auto_play_times > 0 ? s.auto_play_times : 1,
+      }),
       () => null,
     );
     void speech.voices().then((list) => {
@@ -123,7 +136,8 @@ export function Learn() {
   // Identifies the card on show, so that effects rerun when the same word comes back.
   const cardKey = card ? `${view.kind === "card" && view.repractice ? "r" : "c"}${pass.pos}:${card.id}` : "";
 
-  const say = (text: string, onEnd?: () => void) => speech.speak(text, { lang: "en-US", rate: RATE, voice: voice.current, onEnd });
+  const say = (text: string, onEnd?: () => void) =>
+    speech.speak(text, { lang: "en-US", rate: RATE, voice: voice.current, onEnd });
 
   useEffect(() => {
     if (!card || !prefs.front || spoken.current.has(card.id)) return;
@@ -161,7 +175,12 @@ export function Learn() {
     void invoke("wordSentences", english)
       .catch(() => null)
       .then((r) => {
-        if (live) setExtras((x) => ({ ...x, corpus: pairs(r?.sentences), corpusSource: typeof r?.source === "string" ? r.source : "" }));
+        if (live)
+          setExtras((x) => ({
+            ...x,
+            corpus: pairs(r?.sentences),
+            corpusSource: typeof r?.source === "string" ? r.source : "",
+          }));
       });
     return () => {
       live = false;
@@ -178,7 +197,13 @@ export function Learn() {
     await sleep(ANSWER_DELAY_MS);
     try {
       await invoke("advancedReview", card.id, category);
-      setPass((p) => ({ ...p, ...afterAnswer(p.cards, p.repractice, p.pos, category), flipped: false, locked: false, pressed: null }));
+      setPass((p) => ({
+        ...p,
+        ...afterAnswer(p.cards, p.repractice, p.pos, category),
+        flipped: false,
+        locked: false,
+        pressed: null,
+      }));
     } catch (e) {
       // Nothing was recorded: the buttons stay disabled until the learner leaves or turns the card back.
       console.error("[learn] review failed:", e);
@@ -212,13 +237,26 @@ export function Learn() {
 
   if (status === "loading") return <Skeleton class="h-80" />;
   if (pass.cards.length === 0)
-    return <DoneView testId="learn-empty" lines={["所有单词已学完"]} buttons={[["去复习", "/review"], ["回首页", "/"]]} />;
+    return (
+      <DoneView
+        testId="learn-empty"
+        lines={["所有单词已学完"]}
+        buttons={[
+          ["去复习", "/review"],
+          ["回首页", "/"],
+        ]}
+      />
+    );
   if (view.kind === "done" || !card)
     return <DoneView testId="learn-done" lines={["今日新词已完成", "明天继续！"]} buttons={[["回首页", "/"]]} />;
 
   const inRepractice = view.repractice;
   const meaning = formatMeaning(card.chinese);
-  const badge = inRepractice ? `再练 (${pass.repractice.length} 个待重练)` : (card.total_reviews ?? 0) === 0 ? "新词" : "复习";
+  const badge = inRepractice
+    ? `再练 (${pass.repractice.length} 个待重练)`
+    : (card.total_reviews ?? 0) === 0
+      ? "新词"
+      : "复习";
   const counter = inRepractice ? `${view.index + 1} / ${view.total} 重练` : `${view.index + 1} / ${view.total}`;
   const score = bncScore(extras.dict?.bnc);
 
@@ -237,7 +275,11 @@ export function Learn() {
         </span>
         <DirectionButton onToggle={toggleDirection} />
       </header>
-      <ProgressBar value={(100 * (view.index + 1)) / view.total} tone={inRepractice ? "bg-amber-500" : "bg-emerald-500"} label="学习进度" />
+      <ProgressBar
+        value={(100 * (view.index + 1)) / view.total}
+        tone={inRepractice ? "bg-amber-500" : "bg-emerald-500"}
+        label="学习进度"
+      />
 
       <FlashCard
         flipped={pass.flipped}
@@ -245,7 +287,9 @@ export function Learn() {
         front={
           direction === "en" ? (
             <>
-              <div class="text-3xl font-bold break-all" lang="en">{card.english}</div>
+              <div class="text-3xl font-bold break-all" lang="en">
+                {card.english}
+              </div>
               {card.phonetic ? <div class="text-slate-500 dark:text-slate-400">{card.phonetic}</div> : null}
               <div class="mt-4 text-sm text-slate-400">点击翻牌</div>
             </>
@@ -259,13 +303,19 @@ export function Learn() {
         back={
           direction === "en" ? (
             <>
-              <div class="text-sm text-slate-500 dark:text-slate-400" lang="en">{card.english}</div>
-              <div data-testid="card-meaning" class={`${meaningSize(meaning)} font-semibold whitespace-pre-line`}>{meaning}</div>
+              <div class="text-sm text-slate-500 dark:text-slate-400" lang="en">
+                {card.english}
+              </div>
+              <div data-testid="card-meaning" class={`${meaningSize(meaning)} font-semibold whitespace-pre-line`}>
+                {meaning}
+              </div>
             </>
           ) : (
             <>
               <div class="text-sm whitespace-pre-line text-slate-500 dark:text-slate-400">{meaning}</div>
-              <div class="text-3xl font-bold break-all" lang="en">{card.english}</div>
+              <div class="text-3xl font-bold break-all" lang="en">
+                {card.english}
+              </div>
             </>
           )
         }
@@ -281,10 +331,22 @@ export function Learn() {
           <span class="w-20" />
         )}
         <div class="flex gap-3">
-          <button type="button" class="rounded-full bg-slate-100 p-3 hover:bg-slate-200 dark:bg-slate-800 dark:hover:bg-slate-700" title="发音" aria-label="发音" onClick={() => say(card.english)}>
+          <button
+            type="button"
+            class="rounded-full bg-slate-100 p-3 hover:bg-slate-200 dark:bg-slate-800 dark:hover:bg-slate-700"
+            title="发音"
+            aria-label="发音"
+            onClick={() => say(card.english)}
+          >
             <Volume2 size={20} />
           </button>
-          <button type="button" class="rounded-full bg-slate-100 p-3 hover:bg-slate-200 dark:bg-slate-800 dark:hover:bg-slate-700" title="详情" aria-label="详情" onClick={openDetails}>
+          <button
+            type="button"
+            class="rounded-full bg-slate-100 p-3 hover:bg-slate-200 dark:bg-slate-800 dark:hover:bg-slate-700"
+            title="详情"
+            aria-label="详情"
+            onClick={openDetails}
+          >
             <Info size={20} />
           </button>
         </div>

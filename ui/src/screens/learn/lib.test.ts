@@ -13,7 +13,11 @@ function run(cardCount: number, answers: LearnCategory[]): string[] {
     ({ repractice, pos } = afterAnswer(cards, repractice, pos, category));
     const view = passView(cards, repractice, pos);
     trail.push(
-      view.kind === "done" ? "done" : view.repractice ? `r:w${view.card.id} ${view.index + 1}/${view.total}` : `w${view.card.id}`,
+      view.kind === "done"
+        ? "done"
+        : view.repractice
+          ? `r:w${view.card.id} ${view.index + 1}/${view.total}`
+          : `w${view.card.id}`,
     );
   }
   return trail;
@@ -30,7 +34,12 @@ describe("re-practice pass", () => {
     ["all sure: no second pass", 2, ["mastered", "familiar"], ["w2", "done"]],
     // The second pass is the last: a word still unsure there ends the visit.
     ["forgotten again in the second pass", 1, ["forget", "forget"], ["r:w1 1/1", "done"]],
-    ["unsure twice in the second pass moves on", 2, ["forget", "uncertain", "uncertain", "uncertain"], ["w2", "r:w1 1/2", "r:w2 2/2", "done"]],
+    [
+      "unsure twice in the second pass moves on",
+      2,
+      ["forget", "uncertain", "uncertain", "uncertain"],
+      ["w2", "r:w1 1/2", "r:w2 2/2", "done"],
+    ],
   ])("%s", (_name, count, answers, trail) => {
     expect(run(count, answers)).toEqual(trail);
   });

@@ -10,14 +10,14 @@ export const LEARN_ANSWERS: readonly { label: string; category: LearnCategory; t
 ];
 
 export type PassView<T> =
-  | { kind: "card"; card: T; repractice: boolean; index: number; total: number }
-  | { kind: "done" };
+  { kind: "card"; card: T; repractice: boolean; index: number; total: number } | { kind: "done" };
 
 /** What the position shows: a card of the first pass, a card of the re-practice pass, or the end. */
 export function passView<T>(cards: readonly T[], repractice: readonly T[], pos: number): PassView<T> {
   if (pos < cards.length) return { kind: "card", card: cards[pos], repractice: false, index: pos, total: cards.length };
   const at = pos - cards.length;
-  if (at < repractice.length) return { kind: "card", card: repractice[at], repractice: true, index: at, total: repractice.length };
+  if (at < repractice.length)
+    return { kind: "card", card: repractice[at], repractice: true, index: at, total: repractice.length };
   return { kind: "done" };
 }
 
@@ -50,7 +50,8 @@ export function parseLearnBack(text: string | null): { index: number | null; fli
   try {
     const value = JSON.parse(text) as { index?: unknown; flipped?: unknown } | null;
     if (!value || typeof value !== "object") return null;
-    const index = typeof value.index === "number" && value.index >= 0 && Number.isInteger(value.index) ? value.index : null;
+    const index =
+      typeof value.index === "number" && value.index >= 0 && Number.isInteger(value.index) ? value.index : null;
     return { index, flipped: value.flipped === true };
   } catch {
     return null;

@@ -14,9 +14,19 @@ import { ReviewBack, ReviewFront, SpeakButton } from "../review/parts";
 const VERDICT_MS = 600;
 
 const ANSWERS: readonly { category: Category; label: string; desc: string; tone: string }[] = [
-  { category: "well_familiar", label: "记得很好", desc: "秒答，非常轻松", tone: "bg-emerald-600 hover:bg-emerald-700 text-white" },
+  {
+    category: "well_familiar",
+    label: "记得很好",
+    desc: "秒答，非常轻松",
+    tone: "bg-emerald-600 hover:bg-emerald-700 text-white",
+  },
   { category: "familiar", label: "记得", desc: "稍微犹豫后答对", tone: "bg-green-500 hover:bg-green-600 text-white" },
-  { category: "uncertain", label: "不确定", desc: "努力回想后答对", tone: "bg-yellow-400 hover:bg-yellow-500 text-slate-900" },
+  {
+    category: "uncertain",
+    label: "不确定",
+    desc: "努力回想后答对",
+    tone: "bg-yellow-400 hover:bg-yellow-500 text-slate-900",
+  },
   { category: "forget", label: "忘记了", desc: "完全没想起来", tone: "bg-red-500 hover:bg-red-600 text-white" },
 ];
 
@@ -133,7 +143,10 @@ export function ReviewMms() {
       <header class="flex items-center gap-2">
         <BackButton />
         {queue ? (
-          <span data-testid="queue-badge" class="badge max-w-[40%] truncate bg-red-100 text-red-700 dark:bg-red-500/20 dark:text-red-300">
+          <span
+            data-testid="queue-badge"
+            class="badge max-w-[40%] truncate bg-red-100 text-red-700 dark:bg-red-500/20 dark:text-red-300"
+          >
             {queue.title}
           </span>
         ) : null}
@@ -171,14 +184,22 @@ export function ReviewMms() {
             <span class="text-sm text-slate-500 dark:text-slate-400">持久度</span>
           </div>
           {nextLine ? <div class="text-sm">{nextLine}</div> : null}
-          {result.is_leech ? <div class="text-sm text-red-600 dark:text-red-400">这个词多次遗忘，已被标记为顽固词</div> : null}
+          {result.is_leech ? (
+            <div class="text-sm text-red-600 dark:text-red-400">这个词多次遗忘，已被标记为顽固词</div>
+          ) : null}
         </div>
       ) : flipped ? (
         <div class="flex flex-col gap-2">
           <div class="text-center text-sm text-slate-500 dark:text-slate-400">还记得这个词吗？</div>
           <div class="grid grid-cols-2 gap-2">
             {ANSWERS.map((a) => (
-              <button key={a.category} type="button" disabled={busy} class={`btn flex-col gap-0 py-3 ${a.tone}`} onClick={() => void answer(a.category)}>
+              <button
+                key={a.category}
+                type="button"
+                disabled={busy}
+                class={`btn flex-col gap-0 py-3 ${a.tone}`}
+                onClick={() => void answer(a.category)}
+              >
                 <span class="text-base">{a.label}</span>
                 <span class="text-xs opacity-80">{a.desc}</span>
               </button>

@@ -100,7 +100,10 @@ export function Review() {
           <div class="text-lg font-semibold">新成就解锁！</div>
           <div class="flex flex-col items-center gap-2">
             {list.map((a) => (
-              <span key={a.id} class="badge bg-amber-100 px-3 py-1 text-amber-800 dark:bg-amber-500/20 dark:text-amber-300">
+              <span
+                key={a.id}
+                class="badge bg-amber-100 px-3 py-1 text-amber-800 dark:bg-amber-500/20 dark:text-amber-300"
+              >
                 {`${a.icon} ${a.name} — ${a.desc}`.trim()}
               </span>
             ))}
@@ -128,7 +131,11 @@ export function Review() {
         <span data-testid="review-counter" class="text-sm text-slate-500 tabular-nums dark:text-slate-400">
           {pos + 1} / {total}
         </span>
-        {streak > 0 ? <span class="badge bg-emerald-100 text-emerald-800 dark:bg-emerald-500/20 dark:text-emerald-300">连续答对 {streak} 次</span> : null}
+        {streak > 0 ? (
+          <span class="badge bg-emerald-100 text-emerald-800 dark:bg-emerald-500/20 dark:text-emerald-300">
+            连续答对 {streak} 次
+          </span>
+        ) : null}
         <span class="ml-auto" />
         <DirectionButton
           onToggle={() => {
@@ -152,7 +159,13 @@ export function Review() {
           <div class="text-center text-sm text-slate-500 dark:text-slate-400">还记得这个词吗？</div>
           <div class="grid grid-cols-3 gap-2">
             {GRADES.map((g) => (
-              <button key={g.grade} type="button" disabled={busy} class={`${LOOK[g.look]} px-1 py-3`} onClick={() => void answer(g.grade)}>
+              <button
+                key={g.grade}
+                type="button"
+                disabled={busy}
+                class={`${LOOK[g.look]} px-1 py-3`}
+                onClick={() => void answer(g.grade)}
+              >
                 {g.label}
               </button>
             ))}

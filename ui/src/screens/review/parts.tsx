@@ -4,13 +4,23 @@ import { formatMeaning, meaningSize } from "../../lib/format";
 import type { DueWord } from "../../lib/types";
 import type { Direction } from "../../components/cards";
 
-export function ReviewFront({ entry, direction, phonetic }: { entry: DueWord; direction: Direction; phonetic: boolean }) {
+export function ReviewFront({
+  entry,
+  direction,
+  phonetic,
+}: {
+  entry: DueWord;
+  direction: Direction;
+  phonetic: boolean;
+}) {
   const meaning = formatMeaning(entry.chinese);
   return (
     <>
       {direction === "en" ? (
         <>
-          <div class="text-3xl font-bold break-all" lang="en">{entry.english}</div>
+          <div class="text-3xl font-bold break-all" lang="en">
+            {entry.english}
+          </div>
           {phonetic && entry.phonetic ? <div class="text-slate-500 dark:text-slate-400">{entry.phonetic}</div> : null}
         </>
       ) : (
@@ -27,13 +37,19 @@ export function ReviewBack({ entry, direction, footer }: { entry: DueWord; direc
     <>
       {direction === "en" ? (
         <>
-          <div class="text-sm text-slate-500 dark:text-slate-400" lang="en">{entry.english}</div>
-          <div data-testid="card-meaning" class={`${meaningSize(meaning)} font-semibold whitespace-pre-line`}>{meaning}</div>
+          <div class="text-sm text-slate-500 dark:text-slate-400" lang="en">
+            {entry.english}
+          </div>
+          <div data-testid="card-meaning" class={`${meaningSize(meaning)} font-semibold whitespace-pre-line`}>
+            {meaning}
+          </div>
         </>
       ) : (
         <>
           <div class="text-sm whitespace-pre-line text-slate-500 dark:text-slate-400">{meaning}</div>
-          <div class="text-3xl font-bold break-all" lang="en">{entry.english}</div>
+          <div class="text-3xl font-bold break-all" lang="en">
+            {entry.english}
+          </div>
           {entry.phonetic ? <div class="text-slate-500 dark:text-slate-400">{entry.phonetic}</div> : null}
         </>
       )}
@@ -44,7 +60,13 @@ export function ReviewBack({ entry, direction, footer }: { entry: DueWord; direc
 
 export function SpeakButton({ onClick }: { onClick: () => void }) {
   return (
-    <button type="button" title="发音" aria-label="发音" onClick={onClick} class="rounded-full bg-slate-100 p-3 hover:bg-slate-200 dark:bg-slate-800 dark:hover:bg-slate-700">
+    <button
+      type="button"
+      title="发音"
+      aria-label="发音"
+      onClick={onClick}
+      class="rounded-full bg-slate-100 p-3 hover:bg-slate-200 dark:bg-slate-800 dark:hover:bg-slate-700"
+    >
       <Volume2 size={20} />
     </button>
   );
