@@ -176,3 +176,365 @@ export interface WordSentences {
 }
 
 export type Category = "forget" | "uncertain" | "familiar" | "well_familiar" | "mastered";
+
+// Records below mirror the core's answers field for field. Columns read straight from the
+// database carry `| null` where the table allows NULL; fields the core adds only in some
+// answers are optional.
+
+/** The scheduler that plans a word's reviews. */
+export type Algorithm = "fsrs" | "mms";
+
+/** One applied schema migration. */
+export interface MigrationRecord {
+  version: number;
+  name: string;
+  applied_at: string;
+}
+
+/** Row counts of the learner's tables; a table that is missing has no count. */
+export interface TableCounts {
+  words_count?: number;
+  reviews_count?: number;
+  review_log_count?: number;
+  daily_stats_count?: number;
+  settings_count?: number;
+  spelling_errors_count?: number;
+}
+
+/** The integrity check of the learner's database. */
+export interface DatabaseValidation {
+  ok: boolean;
+  errors: string[];
+  warnings: string[];
+  stats: TableCounts;
+}
+
+/** databaseMeta: schema version, migration history and the integrity check. */
+export interface DatabaseMeta {
+  schema_version: number;
+  latest_schema_version: number;
+  migration_history: MigrationRecord[];
+  /** The last migration this call applied; null when the schema was already current. */
+  last_migration_applied: MigrationRecord | null;
+  validation: DatabaseValidation;
+}
+
+/** getAlgorithm, setAlgorithm: the default scheduler for new words. */
+export interface AlgorithmChoice {
+  algorithm: Algorithm;
+}
+
+/**
+ * getWordAlgorithm, setWordAlgorithm: one word's scheduler. getWordAlgorithm passes the stored
+ * choice through (the default when none is stored); only setWordAlgorithm adds `success`.
+ */
+export interface WordAlgorithm {
+  word_id: number;
+  algorithm: Algorithm;
+  success?: boolean;
+}
+
+/** setWordAlgorithmBatch: how many ids were given and the scheduler they now use. */
+export interface AlgorithmBatch {
+  count: number;
+  algorithm: Algorithm;
+}
+
+/** abTestAssign: how many never-reviewed words each scheduler received. */
+export interface AbTestAssignment {
+  mms: number;
+  fsrs: number;
+}
+
+/** Averages over the words of one scheduler. */
+export interface AlgorithmStats {
+  total: number;
+  avg_reviews: number;
+  avg_interval_days: number;
+  /** Absent from the "mms" entry when no word uses that scheduler. */
+  avg_stability?: number;
+  avg_difficulty?: number;
+}
+
+/**
+ * compareAlgorithms: averages per scheduler. Both schedulers are always present; any other
+ * scheduler name stored in the reviews table shows up under its own key.
+ */
+export interface AlgorithmComparison {
+  mms: AlgorithmStats;
+  fsrs: Required<AlgorithmStats>;
+  [algorithm: string]: AlgorithmStats;
+}
+
+/** logQuizError, clearReviewQueue: whether the call did its work. */
+export interface SuccessResult {
+  success: boolean;
+}
+
+/** A row of getWrongWords: one logged error with its word and review counters, newest first. */
+export interface WrongWordRow {
+  word_id: number;
+  english: string;
+  chinese: string;
+  phonetic: string | null;
+  part_of_speech: string | null;
+  level: string | null;
+  user_input: string | null;
+  correct_word: string | null;
+  error_type: string | null;
+  created_at: string | null;
+  total_reviews: number;
+  lapses: number;
+  leech_count: number;
+  /** All errors logged for the word (in the frequent and stubborn groups: the largest seen). */
+  error_count: number;
+}
+
+/** The three groups of the wrong-word book. */
+export type WrongWordGroup = "recent" | "frequent" | "stubborn";
+
+/** One group of the error analysis with the words it holds. */
+export interface ErrorPattern {
+  key: WrongWordGroup;
+  name: string;
+  /** Size of the whole group; `words` of the recent group holds at most 30 of them. */
+  count: number;
+  words: WrongWordRow[];
+}
+
+/** getErrorAnalysis: the learner's error profile and the three groups. */
+export interface ErrorAnalysis {
+  profile: {
+    total_errors: number;
+    unique_wrong_words: number;
+    stubborn_count: number;
+    recent_errors: WrongWordRow[];
+  };
+  patterns: ErrorPattern[];
+}
+
+/** A step of the wrong-word advice: open a page, or start the special review queue. */
+export type AdviceStep =
+  | { key: "detail" | "quiz"; title: string; desc: string; href: string }
+  | { key: "review"; title: string; desc: string; action: WrongWordGroup; limit: number };
+
+/** getWrongWordsAdvice: what to work on first; no steps when the book is empty. */
+export interface WrongWordsAdvice {
+  summary: {
+    total_errors: number;
+    unique_wrong_words: number;
+    stubborn_count: number;
+    focus_kind: WrongWordGroup;
+    focus_title: string;
+    message: string;
+  };
+  focus_words: WrongWordRow[];
+  steps: AdviceStep[];
+}
+
+/** A full row of the word library. */
+export interface WordRow extends Word {
+  phonetic: string | null;
+  part_of_speech: string | null;
+  example_en: string | null;
+  example_cn: string | null;
+  level: string | null;
+  tags: string | null;
+  notes: string | null;
+  frequency_rank: number | null;
+  user_id: number | null;
+}
+
+/** A word of the special review queue: the word with its review columns (null when it has none). */
+export interface QueueWord extends WordRow {
+  is_learned: number | null;
+  ease_factor: number | null;
+  interval_days: number | null;
+  next_review: string | null;
+  total_reviews: number | null;
+  repetitions: number | null;
+  phase: string | null;
+  algorithm: string | null;
+  lapses: number | null;
+  leech_count: number | null;
+}
+
+/** createWrongWordsReviewQueue: the queue it stored (nothing is stored when it has no ids). */
+export interface WrongWordsQueueResult extends ReviewQueueAnswer {
+  success: boolean;
+  count: number;
+  queue: WrongWordQueue;
+  words: QueueWord[];
+}
+
+/** The record addWord reads; other fields are ignored, a missing english is refused. */
+export interface WordInput {
+  english: string;
+  chinese?: string | null;
+  phonetic?: string | null;
+  part_of_speech?: string | null;
+  example_en?: string | null;
+  example_cn?: string | null;
+  /** Empty or missing: "custom". */
+  level?: string | null;
+}
+
+/** addWord: the new word's id. */
+export interface AddWordResult {
+  id: number;
+  success: boolean;
+}
+
+/**
+ * deleteWord (success only), bulkDelete (count of the ids given), deleteLevel (count of the
+ * level's words; `level` only when it had any).
+ */
+export interface ChangeResult {
+  success: boolean;
+  count?: number;
+  level?: string;
+}
+
+/** importText: how many new words the text added. */
+export interface ImportTextResult {
+  success: boolean;
+  count: number;
+}
+
+/** A relative of a word: from the library, or named only by the word's study note (empty fields). */
+export interface FamilyMember {
+  english: string;
+  chinese: string;
+  part_of_speech: string | null;
+  level: string | null;
+}
+
+/** wordFamily: up to ten relatives; empty for an unknown id. */
+export interface WordFamily {
+  family: FamilyMember[];
+}
+
+/**
+ * wordDetail: the word with its review columns (null without a review row); the answer is null
+ * for an unknown id.
+ */
+export interface WordDetail extends WordRow {
+  ease_factor: number | null;
+  interval_days: number | null;
+  repetitions: number | null;
+  total_reviews: number | null;
+  is_learned: number | null;
+  next_review: string | null;
+}
+
+/** An importable built-in list. */
+export interface WordListEntry {
+  filename: string;
+  display_name: string;
+  word_count: number;
+  levels: string[];
+  source: "builtin";
+}
+
+/** getWordListsData: the built-in lists, in the catalogue's order. */
+export type WordListCatalogue = WordListEntry[];
+
+/** importWordList, textbookImport: whether the file was read and how many words it added. */
+export interface ImportResult {
+  success: boolean;
+  count: number;
+}
+
+/** One grade's textbook file. */
+export interface TextbookGrade {
+  filename: string;
+  grade: string;
+  total_words: number;
+  unit_count: number;
+}
+
+/** The textbook files of one edition. */
+export interface TextbookEdition {
+  edition: string;
+  grades: TextbookGrade[];
+}
+
+/** getTextbookLists: editions in the order first found; empty when no textbook file is present. */
+export type TextbookCatalogue = TextbookEdition[];
+
+/** lookupWord: a word of the library with its dictionary links. */
+export interface LookupHit {
+  word: string;
+  chinese: string;
+  phonetic: string;
+  level: string;
+  in_vocab: true;
+  emoji: string;
+  links: { cambridge: string; bing: string };
+}
+
+/** lookupWord: the word as asked, not in the library. */
+export interface LookupMiss {
+  word: string;
+  error: "not found";
+}
+
+/** lookupWord: a hit, or a miss carrying `error`. */
+export type LookupResult = LookupHit | LookupMiss;
+
+/** lookupGptWord: the study note of a word; the answer is null when neither note file has it. */
+export interface GptWordNote {
+  word: string;
+  content: string;
+}
+
+/** Reviews of one day of the progress summary. */
+export interface ProgressDay {
+  date: string;
+  reviewed: number;
+  correct: number;
+}
+
+/** getProgressData: the 30 most recent days (newest first) and the totals. */
+export interface ProgressSummary {
+  daily_stats: ProgressDay[];
+  total_reviewed: number;
+  total_mastered: number;
+  current_streak: number;
+  longest_streak: number;
+}
+
+/** A row of getLevelsData: words per stored level, most first. */
+export interface LevelCount {
+  level: string | null;
+  count: number;
+}
+
+/** A row of getProgressCalendar: one day, oldest first; days without reviews are zeros. */
+export interface CalendarDay {
+  date: string;
+  reviewed: number;
+  correct: number;
+  pct: number;
+}
+
+/** getProgressExtras: vocabulary estimate and this week against the last. */
+export interface ProgressExtras {
+  vocab_estimate: number;
+  total_words: number;
+  mastered: number;
+  this_week_reviewed: number;
+  this_week_new: number;
+  this_week_correct: number;
+  last_week_reviewed: number;
+  last_week_new: number;
+  avg_quality_7d: number;
+}
+
+/** A row of getWeeklyTrends: a day of the last week with stored counters, oldest first. */
+export interface WeeklyTrendRow {
+  date: string;
+  reviewed: number | null;
+  new_words: number | null;
+  correct_pct: number;
+}
