@@ -359,12 +359,19 @@ export interface QueueWord extends WordRow {
   leech_count: number | null;
 }
 
+/**
+ * getReviewQueue, exactly: the stored queue and its words in the queue's order, deleted words
+ * left out (ReviewQueueAnswer is the screens' narrower view of the same answer).
+ */
+export interface ReviewQueueState extends ReviewQueueAnswer {
+  words: QueueWord[];
+}
+
 /** createWrongWordsReviewQueue: the queue it stored (nothing is stored when it has no ids). */
-export interface WrongWordsQueueResult extends ReviewQueueAnswer {
+export interface WrongWordsQueueResult extends ReviewQueueState {
   success: boolean;
   count: number;
   queue: WrongWordQueue;
-  words: QueueWord[];
 }
 
 /** The record addWord reads; other fields are ignored, a missing english is refused. */
