@@ -1,7 +1,6 @@
-import { useEffect, useState } from "preact/hooks";
 import { BookOpen, Brain, House, LibraryBig, Settings2, TrendingUp } from "lucide-preact";
 import { followLink, usePlace } from "../lib/router";
-import { isActive, NAV_CHANGE_EVENT, readHidden, visibleItems, type NavIcon } from "./navigation";
+import { isActive, useHidden, visibleItems, type NavIcon } from "./navigation";
 
 const ICONS: Record<NavIcon, typeof House> = {
   house: House,
@@ -14,13 +13,7 @@ const ICONS: Record<NavIcon, typeof House> = {
 
 export function NavBar() {
   const { path } = usePlace();
-  const [hidden, setHidden] = useState<string[]>([]);
-  useEffect(() => {
-    const refresh = () => void readHidden().then(setHidden);
-    refresh();
-    window.addEventListener(NAV_CHANGE_EVENT, refresh);
-    return () => window.removeEventListener(NAV_CHANGE_EVENT, refresh);
-  }, []);
+  const [hidden] = useHidden();
   return (
     <nav
       aria-label="主导航"

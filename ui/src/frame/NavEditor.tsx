@@ -1,15 +1,8 @@
-import { useEffect, useState } from "preact/hooks";
-import { NAV_CHANGE_EVENT, NAV_ITEMS, readHidden, writeHidden } from "./navigation";
+import { NAV_ITEMS, useHidden, writeHidden } from "./navigation";
 
 /** Card "导航栏定制": one checkbox per item but settings, ticked while the item is shown. */
 export function NavEditor() {
-  const [hidden, setHidden] = useState<string[]>([]);
-  useEffect(() => {
-    const refresh = () => void readHidden().then(setHidden);
-    refresh();
-    window.addEventListener(NAV_CHANGE_EVENT, refresh);
-    return () => window.removeEventListener(NAV_CHANGE_EVENT, refresh);
-  }, []);
+  const [hidden, setHidden] = useHidden();
   const change = (path: string, shown: boolean) => {
     const next = shown ? hidden.filter((p) => p !== path) : [...hidden.filter((p) => p !== path), path];
     setHidden(next);

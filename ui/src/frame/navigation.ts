@@ -1,5 +1,7 @@
 // The bottom navigation's items and the learner's list of hidden ones.
+import { useEffect, useState } from "preact/hooks";
 import { kv } from "../lib/kv";
+import { LatestOnly } from "../lib/load";
 
 export const NAV_HIDDEN_KEY = "vocab_nav_hidden";
 export const NAV_CHANGE_EVENT = "nav-change";
@@ -59,4 +61,21 @@ export function writeHidden(hidden: string[]): Promise<void> {
     if (newest === hidden) newest = null;
     window.dispatchEvent(new Event(NAV_CHANGE_EVENT));
   });
+}
+
+/** The hidden paths, read again whenever they change; the setter only changes what this view shows. */
+export function useHidden(): [string[], (hidden: string[]) => void] {
+  const [hidden, setHidden] = useState<string[]>([]);
+  useEffect(() => {
+    // Only the newest read counts, and none once the view has gone.
+    const latest = new LatestOnly();
+    const refresh = () => latest.start(readHidden(), (read) => read.ok && setHidden(read.data));
+    refresh();
+    window.addEventListener(NAV_CHANGE_EVENT, refresh);
+    return () => {
+      latest.stop();
+      window.removeEventListener(NAV_CHANGE_EVENT, refresh);
+    };
+  }, []);
+  return [hidden, setHidden];
 }

@@ -3,6 +3,7 @@ import { createContext, type ComponentChildren } from "preact";
 import { useCallback, useContext, useEffect, useState } from "preact/hooks";
 import { Moon, Sun } from "lucide-preact";
 import { kv } from "../lib/kv";
+import { useLoad } from "../lib/load";
 import { parseTheme, THEME_KEY, type Theme } from "./theme-value";
 
 function apply(theme: Theme): void {
@@ -20,16 +21,14 @@ export function ThemeProvider({ children }: { children: ComponentChildren }) {
   const [theme, setTheme] = useState<Theme>(() =>
     document.documentElement.classList.contains("dark") ? "dark" : "light",
   );
-  useEffect(() => {
-    let live = true;
-    void kv.read(THEME_KEY).then((text) => {
+  useLoad(
+    () => kv.read(THEME_KEY),
+    [],
+    (text) => {
       const stored = parseTheme(text);
-      if (live && stored) setTheme(stored);
-    });
-    return () => {
-      live = false;
-    };
-  }, []);
+      if (stored) setTheme(stored);
+    },
+  );
   useEffect(() => apply(theme), [theme]);
   const toggle = useCallback(() => {
     setTheme((old) => {

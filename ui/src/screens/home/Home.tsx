@@ -12,6 +12,7 @@ import {
   Sparkles,
 } from "lucide-preact";
 import { invoke } from "../../lib/core";
+import { useLoad } from "../../lib/load";
 import { navigate } from "../../lib/router";
 import type { DailyTasks, DueWord, HomeStats, LearningReport, LibraryWord } from "../../lib/types";
 import { Link, ProgressBar, Skeleton } from "../../components/ui";
@@ -23,7 +24,10 @@ interface Loaded {
   tasks: DailyTasks | null;
   report: LearningReport | null;
   reminder: string;
+  error: string | null;
 }
+
+const EMPTY: Loaded = { stats: null, due: [], tasks: null, report: null, reminder: "", error: null };
 
 const SHORTCUTS: readonly { title: string; sub: string; href: string; icon: typeof Sparkles }[] = [
   { title: "文章学词", sub: "阅读中提取生词", href: "/reading", icon: BookOpenText },
@@ -40,48 +44,44 @@ function num(n: number | null | undefined): number {
   return typeof n === "number" && Number.isFinite(n) ? n : 0;
 }
 
+/** The dashboard's records; only the statistics and the due queue are needed, their failure is the error. */
+async function loadDashboard(): Promise<Loaded> {
+  const orNothing = <T,>(p: Promise<T>) => p.catch(() => null);
+  const [stats, due, notes, tasks, report] = await Promise.allSettled([
+    invoke("stats"),
+    invoke("due"),
+    orNothing(invoke("checkNotifications")),
+    orNothing(invoke("dailyTasks")),
+    orNothing(invoke("learningReport")),
+  ]);
+  const check = notes.status === "fulfilled" ? notes.value : null;
+  const dueToday = num(check?.due_today);
+  return {
+    stats: stats.status === "fulfilled" ? stats.value : null,
+    due: due.status === "fulfilled" && Array.isArray(due.value) ? due.value : [],
+    tasks: tasks.status === "fulfilled" ? tasks.value : null,
+    report: report.status === "fulfilled" ? report.value : null,
+    reminder: check?.should_remind && dueToday > 0 ? `还有 ${dueToday} 个词待复习` : "",
+    error:
+      stats.status === "rejected" ? messageOf(stats.reason) : due.status === "rejected" ? messageOf(due.reason) : null,
+  };
+}
+
+/** The first words of the library list in the learner's study level and order. */
+async function loadWords(): Promise<LibraryWord[]> {
+  const s = await invoke("getFullSettings");
+  const list = await invoke("words", "", s.study_level ?? "", 1, s.word_sort || "default");
+  return Array.isArray(list) ? list : [];
+}
+
 export function Home() {
   const [quote, setQuote] = useState(FIRST_QUOTE);
-  const [loading, setLoading] = useState(true);
-  const [error, setError] = useState<string | null>(null);
-  const [data, setData] = useState<Loaded>({ stats: null, due: [], tasks: null, report: null, reminder: "" });
-  const [words, setWords] = useState<LibraryWord[]>([]);
-
-  useEffect(() => {
-    let live = true;
-    setQuote(QUOTES[quoteIndex(new Date())]);
-    const orNothing = <T,>(p: Promise<T>) => p.catch(() => null);
-    void Promise.allSettled([
-      invoke("stats"),
-      invoke("due"),
-      orNothing(invoke("checkNotifications")),
-      orNothing(invoke("dailyTasks")),
-      orNothing(invoke("learningReport")),
-    ]).then(([stats, due, notes, tasks, report]) => {
-      if (!live) return;
-      const check = notes.status === "fulfilled" ? notes.value : null;
-      const dueToday = num(check?.due_today);
-      setData({
-        stats: stats.status === "fulfilled" ? stats.value : null,
-        due: due.status === "fulfilled" && Array.isArray(due.value) ? due.value : [],
-        tasks: tasks.status === "fulfilled" ? tasks.value : null,
-        report: report.status === "fulfilled" ? report.value : null,
-        reminder: check?.should_remind && dueToday > 0 ? `还有 ${dueToday} 个词待复习` : "",
-      });
-      if (stats.status === "rejected") setError(messageOf(stats.reason));
-      else if (due.status === "rejected") setError(messageOf(due.reason));
-      setLoading(false);
-    });
-    invoke("getFullSettings")
-      .then((s) => invoke("words", "", s.study_level ?? "", 1, s.word_sort || "default"))
-      .then(
-        (list) => live && setWords(Array.isArray(list) ? list : []),
-        () => {},
-      );
-    return () => {
-      live = false;
-    };
-  }, []);
+  useEffect(() => setQuote(QUOTES[quoteIndex(new Date())]), []);
+  const dashboard = useLoad(loadDashboard, []);
+  const words = useLoad(loadWords, []).data ?? [];
+  const loading = dashboard.loading;
+  const data = dashboard.data ?? EMPTY;
+  const error = data.error;
 
   const hello = greeting(new Date().getHours());
   const stats = data.stats;
