@@ -1,7 +1,9 @@
-// The flash card shared by the learn and review screens, and their keyboard.
+// The flash card shared by the learn and review screens, its faces, and their keyboard.
 import type { ComponentChildren } from "preact";
 import { useEffect, useRef } from "preact/hooks";
-import { ArrowLeftRight } from "lucide-preact";
+import { ArrowLeftRight, Volume2 } from "lucide-preact";
+import { formatMeaning, meaningSize } from "../lib/format";
+import type { Word } from "../lib/types";
 
 export type Direction = "en" | "zh";
 
@@ -32,6 +34,75 @@ export function FlashCard({
   );
 }
 
+/** The front: the English word (with its phonetic if asked) or the meaning, then `hint`. */
+export function CardFront({
+  word,
+  direction,
+  phonetic,
+  hint,
+}: {
+  word: Word;
+  direction: Direction;
+  phonetic: boolean;
+  hint: string;
+}) {
+  const meaning = formatMeaning(word.chinese);
+  return (
+    <>
+      {direction === "en" ? (
+        <>
+          <div class="text-3xl font-bold break-all" lang="en">
+            {word.english}
+          </div>
+          {phonetic && word.phonetic ? <div class="text-slate-500 dark:text-slate-400">{word.phonetic}</div> : null}
+        </>
+      ) : (
+        <div class={`${meaningSize(meaning)} font-semibold whitespace-pre-line`}>{meaning}</div>
+      )}
+      <div class="mt-4 text-sm text-slate-400">{hint}</div>
+    </>
+  );
+}
+
+/** The back: the front's text small, the other side large, then `footer`. */
+export function CardBack({
+  word,
+  direction,
+  phonetic,
+  footer,
+}: {
+  word: Word;
+  direction: Direction;
+  /** Show the phonetic under the English word of a Chinese-front card. */
+  phonetic: boolean;
+  footer?: string;
+}) {
+  const meaning = formatMeaning(word.chinese);
+  return (
+    <>
+      {direction === "en" ? (
+        <>
+          <div class="text-sm text-slate-500 dark:text-slate-400" lang="en">
+            {word.english}
+          </div>
+          <div data-testid="card-meaning" class={`${meaningSize(meaning)} font-semibold whitespace-pre-line`}>
+            {meaning}
+          </div>
+        </>
+      ) : (
+        <>
+          <div class="text-sm whitespace-pre-line text-slate-500 dark:text-slate-400">{meaning}</div>
+          <div class="text-3xl font-bold break-all" lang="en">
+            {word.english}
+          </div>
+          {phonetic && word.phonetic ? <div class="text-slate-500 dark:text-slate-400">{word.phonetic}</div> : null}
+        </>
+      )}
+      {footer ? <div class="mt-3 text-xs text-slate-400 tabular-nums">{footer}</div> : null}
+    </>
+  );
+}
+
 export function DirectionButton({ onToggle }: { onToggle: () => void }) {
   return (
     <button
@@ -42,6 +113,20 @@ export function DirectionButton({ onToggle }: { onToggle: () => void }) {
       class="rounded-full p-2 text-slate-600 hover:bg-slate-200 dark:text-slate-300 dark:hover:bg-slate-800"
     >
       <ArrowLeftRight size={18} />
+    </button>
+  );
+}
+
+export function SpeakButton({ onClick }: { onClick: () => void }) {
+  return (
+    <button
+      type="button"
+      title="发音"
+      aria-label="发音"
+      onClick={onClick}
+      class="rounded-full bg-slate-100 p-3 hover:bg-slate-200 dark:bg-slate-800 dark:hover:bg-slate-700"
+    >
+      <Volume2 size={20} />
     </button>
   );
 }

@@ -1,14 +1,23 @@
 // "/learn": the day's new words on flash cards, then a second pass over the unsure ones.
 import { useEffect, useRef, useState } from "preact/hooks";
-import { ChevronLeft, ChevronRight, Info, Volume2 } from "lucide-preact";
+import { ChevronLeft, ChevronRight, Info } from "lucide-preact";
 import { invoke } from "../../lib/core";
-import { bncScore, formatMeaning, highlightParts, meaningSize } from "../../lib/format";
+import { bncScore, highlightParts } from "../../lib/format";
 import { tempStore } from "../../lib/kv";
+import { useLoad } from "../../lib/load";
 import { navigate } from "../../lib/router";
 import * as speech from "../../lib/speech";
 import type { EcdictEntry, ExamplePair, NewWord } from "../../lib/types";
 import { BackButton, DoneView, ProgressBar, Skeleton } from "../../components/ui";
-import { DirectionButton, FlashCard, useCardKeys, type Direction } from "../../components/cards";
+import {
+  CardBack,
+  CardFront,
+  DirectionButton,
+  FlashCard,
+  SpeakButton,
+  useCardKeys,
+  type Direction,
+} from "../../components/cards";
 import { afterAnswer, LEARN_ANSWERS, LEARN_BACK_KEY, parseLearnBack, passView, type LearnCategory } from "./lib";
 
 const ANSWER_DELAY_MS = 150;
@@ -37,8 +46,6 @@ interface Extras {
   corpus: ExamplePair[];
   corpusSource: string;
 }
-
-const NO_EXTRAS: Extras = { dict: null, generated: [], generatedLoading: false, corpus: [], corpusSource: "" };
 
 function usableEntry(entry: EcdictEntry | null | undefined): EcdictEntry | null {
   if (!entry || typeof entry !== "object") return null;
@@ -73,8 +80,28 @@ function Highlighted({ text, word }: { text: string; word: string }) {
   );
 }
 
+/** The visit's start: the speech settings (null when unreadable) and the day's new words. */
+function loadVisit(voice: { current: string | undefined }): Promise<[SpeechPrefs | null, NewWord[]]> {
+  const settings = invoke("getFullSettings").then(
+    (s) => ({
+      front: s.auto_play_front !== false,
+      back: s.auto_play_back === true,
+      times: s.auto_play_times > 0 ? s.auto_play_times : 1,
+    }),
+    () => null,
+  );
+  void speech.voices().then((list) => {
+    voice.current = speech.pickEnglishVoice(list);
+  });
+  void speech.warmUp();
+  const words = invoke("newWords").then(
+    (list) => (Array.isArray(list) ? list : []),
+    () => [] as NewWord[],
+  );
+  return Promise.all([settings, words]);
+}
+
 export function Learn() {
-  const [status, setStatus] = useState<"loading" | "ready">("loading");
   const [pass, setPass] = useState<Pass>({
     cards: [],
     repractice: [],
@@ -85,33 +112,16 @@ export function Learn() {
   });
   const [direction, setDirection] = useState<Direction>("en");
   const [prefs, setPrefs] = useState<SpeechPrefs>({ front: true, back: false, times: 1 });
-  const [extras, setExtras] = useState<Extras>(NO_EXTRAS);
   const [busy, setBusy] = useState(false);
   const busyRef = useRef(false);
   const spoken = useRef(new Set<number>());
   const sentenceCache = useRef(new Map<string, ExamplePair[]>());
   const voice = useRef<string | undefined>(undefined);
 
-  useEffect(() => {
-    let live = true;
-    const settings = invoke("getFullSettings").then(
-      (s) => ({
-        front: s.auto_play_front !== false,
-        back: s.auto_play_back === true,
-        times: s.auto_play_times > 0 ? s.auto_play_times : 1,
-      }),
-      () => null,
-    );
-    void speech.voices().then((list) => {
-      voice.current = speech.pickEnglishVoice(list);
-    });
-    void speech.warmUp();
-    const words = invoke("newWords").then(
-      (list) => (Array.isArray(list) ? list : []),
-      () => [] as NewWord[],
-    );
-    void Promise.all([settings, words]).then(([loaded, cards]) => {
-      if (!live) return;
+  const visit = useLoad(
+    () => loadVisit(voice),
+    [],
+    ([loaded, cards]) => {
       if (loaded) setPrefs(loaded);
       spoken.current.clear();
       let pos = 0;
@@ -123,13 +133,9 @@ export function Learn() {
         tempStore.remove(LEARN_BACK_KEY);
       }
       setPass({ cards, repractice: [], pos, flipped, locked: false, pressed: null });
-      setStatus("ready");
-    });
-    return () => {
-      live = false;
-      speech.cancel();
-    };
-  }, []);
+    },
+  );
+  useEffect(() => () => speech.cancel(), []);
 
   const view = passView(pass.cards, pass.repractice, pass.pos);
   const card = view.kind === "card" ? view.card : null;
@@ -146,46 +152,48 @@ export function Learn() {
   }, [cardKey, prefs.front]);
 
   useEffect(() => {
-    if (!card || !pass.flipped) return;
+    if (!card || !pass.flipped || !prefs.back) return;
     let live = true;
-    if (prefs.back) {
-      let left = prefs.times;
-      const again = () => {
-        if (live && --left > 0) say(card.english, again);
-      };
-      say(card.english, again);
-    }
-    const english = card.english;
-    const cached = sentenceCache.current.get(english);
-    setExtras({ ...NO_EXTRAS, generated: cached ?? [], generatedLoading: !cached });
-    void invoke("ecdictLookup", english)
-      .catch(() => null)
-      .then((entry) => {
-        if (live) setExtras((x) => ({ ...x, dict: usableEntry(entry) }));
-      });
-    if (!cached) {
-      void invoke("sentences", english, card.chinese ?? "")
-        .then((r) => pairs(r?.sentences))
-        .catch(() => [] as ExamplePair[])
-        .then((list) => {
-          sentenceCache.current.set(english, list);
-          if (live) setExtras((x) => ({ ...x, generated: list, generatedLoading: false }));
-        });
-    }
-    void invoke("wordSentences", english)
-      .catch(() => null)
-      .then((r) => {
-        if (live)
-          setExtras((x) => ({
-            ...x,
-            corpus: pairs(r?.sentences),
-            corpusSource: typeof r?.source === "string" ? r.source : "",
-          }));
-      });
+    let left = prefs.times;
+    const again = () => {
+      if (live && --left > 0) say(card.english, again);
+    };
+    say(card.english, again);
     return () => {
       live = false;
     };
   }, [cardKey, pass.flipped]);
+
+  // The back's extras, loaded whenever a card is turned; each failure counts as no data.
+  const turned = pass.flipped ? card : null;
+  const dict = useLoad(
+    () => turned && invoke("ecdictLookup", turned.english).then(usableEntry, () => null),
+    [cardKey, pass.flipped],
+  );
+  const generated = useLoad(() => {
+    if (!turned) return null;
+    const english = turned.english;
+    const cached = sentenceCache.current.get(english);
+    if (cached) return Promise.resolve(cached);
+    return invoke("sentences", english, turned.chinese ?? "")
+      .then((r) => pairs(r?.sentences))
+      .catch(() => [] as ExamplePair[])
+      .then((list) => {
+        sentenceCache.current.set(english, list);
+        return list;
+      });
+  }, [cardKey, pass.flipped]);
+  const corpus = useLoad(
+    () => turned && invoke("wordSentences", turned.english).catch(() => null),
+    [cardKey, pass.flipped],
+  );
+  const extras: Extras = {
+    dict: dict.data ?? null,
+    generated: generated.data ?? [],
+    generatedLoading: generated.loading,
+    corpus: pairs(corpus.data?.sentences),
+    corpusSource: typeof corpus.data?.source === "string" ? corpus.data.source : "",
+  };
 
   const turn = () => setPass((p) => (p.flipped ? p : { ...p, flipped: true }));
 
@@ -235,7 +243,7 @@ export function Learn() {
     },
   });
 
-  if (status === "loading") return <Skeleton class="h-80" />;
+  if (visit.loading) return <Skeleton class="h-80" />;
   if (pass.cards.length === 0)
     return (
       <DoneView
@@ -251,7 +259,6 @@ export function Learn() {
     return <DoneView testId="learn-done" lines={["今日新词已完成", "明天继续！"]} buttons={[["回首页", "/"]]} />;
 
   const inRepractice = view.repractice;
-  const meaning = formatMeaning(card.chinese);
   const badge = inRepractice
     ? `再练 (${pass.repractice.length} 个待重练)`
     : (card.total_reviews ?? 0) === 0
@@ -284,41 +291,8 @@ export function Learn() {
       <FlashCard
         flipped={pass.flipped}
         onTurn={turn}
-        front={
-          direction === "en" ? (
-            <>
-              <div class="text-3xl font-bold break-all" lang="en">
-                {card.english}
-              </div>
-              {card.phonetic ? <div class="text-slate-500 dark:text-slate-400">{card.phonetic}</div> : null}
-              <div class="mt-4 text-sm text-slate-400">点击翻牌</div>
-            </>
-          ) : (
-            <>
-              <div class={`${meaningSize(meaning)} font-semibold whitespace-pre-line`}>{meaning}</div>
-              <div class="mt-4 text-sm text-slate-400">点击翻牌</div>
-            </>
-          )
-        }
-        back={
-          direction === "en" ? (
-            <>
-              <div class="text-sm text-slate-500 dark:text-slate-400" lang="en">
-                {card.english}
-              </div>
-              <div data-testid="card-meaning" class={`${meaningSize(meaning)} font-semibold whitespace-pre-line`}>
-                {meaning}
-              </div>
-            </>
-          ) : (
-            <>
-              <div class="text-sm whitespace-pre-line text-slate-500 dark:text-slate-400">{meaning}</div>
-              <div class="text-3xl font-bold break-all" lang="en">
-                {card.english}
-              </div>
-            </>
-          )
-        }
+        front={<CardFront word={card} direction={direction} phonetic hint="点击翻牌" />}
+        back={<CardBack word={card} direction={direction} phonetic={false} />}
       />
 
       <div class="flex items-center justify-between gap-2">
@@ -331,15 +305,7 @@ export function Learn() {
           <span class="w-20" />
         )}
         <div class="flex gap-3">
-          <button
-            type="button"
-            class="rounded-full bg-slate-100 p-3 hover:bg-slate-200 dark:bg-slate-800 dark:hover:bg-slate-700"
-            title="发音"
-            aria-label="发音"
-            onClick={() => say(card.english)}
-          >
-            <Volume2 size={20} />
-          </button>
+          <SpeakButton onClick={() => say(card.english)} />
           <button
             type="button"
             class="rounded-full bg-slate-100 p-3 hover:bg-slate-200 dark:bg-slate-800 dark:hover:bg-slate-700"

@@ -1,15 +1,16 @@
 // "/review-mms": the due queue, or the stored wrong-word queue, with four answers and the
 // scheduler's verdict after each.
-import { useEffect, useRef, useState } from "preact/hooks";
+import { useEffect } from "preact/hooks";
 import { Info } from "lucide-preact";
 import { invoke } from "../../lib/core";
 import { navigate } from "../../lib/router";
-import * as speech from "../../lib/speech";
-import type { Category, DueWord, SchedulerResult, WrongWordQueue } from "../../lib/types";
+import { useLoad } from "../../lib/load";
+import type { Category, DueWord, WrongWordQueue } from "../../lib/types";
 import { BackButton, DoneView, ProgressBar, Skeleton } from "../../components/ui";
-import { DirectionButton, FlashCard, useCardKeys, type Direction } from "../../components/cards";
-import { badgePhase, nextTimeLine, PHASES } from "../review/lib";
-import { ReviewBack, ReviewFront, SpeakButton } from "../review/parts";
+import { CardBack, CardFront, DirectionButton, FlashCard, SpeakButton } from "../../components/cards";
+import { useCardSession } from "../../components/use-card-session";
+import { badgePhase, nextTimeLine, PHASES, recallHint } from "../review/lib";
+import { loadDue, useAutoPlay } from "../review/parts";
 
 const VERDICT_MS = 600;
 
@@ -30,17 +31,12 @@ const ANSWERS: readonly { category: Category; label: string; desc: string; tone:
   { category: "forget", label: "忘记了", desc: "完全没想起来", tone: "bg-red-500 hover:bg-red-600 text-white" },
 ];
 
-function sleep(ms: number): Promise<void> {
-  return new Promise((resolve) => setTimeout(resolve, ms));
-}
-
 async function loadEntries(): Promise<{ entries: DueWord[]; queue: WrongWordQueue | null }> {
   const stored = await invoke("getReviewQueue").catch(() => null);
   const words = stored && Array.isArray(stored.words) ? stored.words : [];
   if (stored?.queue && words.length) return { entries: words, queue: stored.queue };
   if (stored?.queue) await invoke("clearReviewQueue").catch(() => null);
-  const due = await invoke("due").catch(() => [] as DueWord[]);
-  return { entries: Array.isArray(due) ? due : [], queue: null };
+  return { entries: await loadDue(), queue: null };
 }
 
 function PhaseBadge({ phase }: { phase: keyof typeof PHASES }) {
@@ -52,75 +48,22 @@ function PhaseBadge({ phase }: { phase: keyof typeof PHASES }) {
 }
 
 export function ReviewMms() {
-  const [entries, setEntries] = useState<DueWord[] | null>(null);
-  const [queue, setQueue] = useState<WrongWordQueue | null>(null);
-  const [pos, setPos] = useState(0);
-  const [flipped, setFlipped] = useState(false);
-  const [direction, setDirection] = useState<Direction>("en");
-  const [autoPlay, setAutoPlay] = useState(false);
-  const [busy, setBusy] = useState(false);
-  const [result, setResult] = useState<SchedulerResult | null>(null);
-  const busyRef = useRef(false);
-  const spoken = useRef(new Set<number>());
-
-  useEffect(() => {
-    let live = true;
-    void loadEntries().then((loaded) => {
-      if (!live) return;
-      setQueue(loaded.queue);
-      setEntries(loaded.entries);
-    });
-    invoke("getSettings").then(
-      (s) => live && setAutoPlay(s.auto_play_tts === true),
-      () => {},
-    );
-    return () => {
-      live = false;
-      speech.cancel();
-    };
-  }, []);
-
-  const entry = entries && pos < entries.length ? entries[pos] : null;
-  const finished = !!entries && entries.length > 0 && pos >= entries.length;
-  const say = (text: string) => speech.speak(text, { lang: "en-US", rate: 0.9 });
-
-  useEffect(() => {
-    if (!entry || !autoPlay || spoken.current.has(entry.id)) return;
-    spoken.current.add(entry.id);
-    say(entry.english);
-  }, [entry?.id, pos, autoPlay]);
+  const loaded = useLoad(loadEntries, []).data;
+  const queue = loaded?.queue ?? null;
+  const entries = loaded?.entries ?? null;
+  const session = useCardSession({
+    cards: entries,
+    record: (entry: DueWord, category: Category) => invoke("mmsReview", entry.id, category).then((r) => r ?? {}),
+    digitAnswer: (d) => (d >= 1 && d <= ANSWERS.length ? ANSWERS[d - 1].category : undefined),
+    holdMs: VERDICT_MS,
+    autoSpeak: useAutoPlay(),
+    logTag: "review-mms",
+  });
+  const { card: entry, finished, flipped, busy, direction, verdict: result } = session;
 
   useEffect(() => {
     if (finished && queue) void invoke("clearReviewQueue").catch(() => null);
   }, [finished]);
-
-  const answer = async (category: Category) => {
-    if (!entry || !flipped || busyRef.current) return;
-    busyRef.current = true;
-    setBusy(true);
-    try {
-      const verdict = await invoke("mmsReview", entry.id, category);
-      setResult(verdict ?? {});
-      await sleep(VERDICT_MS);
-      setFlipped(false);
-      setResult(null);
-      setPos((p) => p + 1);
-    } catch (e) {
-      console.error("[review-mms] answer failed:", e);
-    } finally {
-      busyRef.current = false;
-      setBusy(false);
-    }
-  };
-
-  useCardKeys({
-    active: !!entry,
-    busy,
-    onTurn: () => setFlipped(true),
-    onDigit: (d) => {
-      if (d >= 1 && d <= ANSWERS.length) void answer(ANSWERS[d - 1].category);
-    },
-  });
 
   if (!entries) return <Skeleton class="h-80" />;
   if (!entry)
@@ -135,7 +78,6 @@ export function ReviewMms() {
       />
     );
 
-  const total = entries.length;
   const phase = badgePhase(result, entry);
   const nextLine = result ? nextTimeLine(result) : "";
   return (
@@ -152,25 +94,24 @@ export function ReviewMms() {
         ) : null}
         <PhaseBadge phase={phase} />
         <span data-testid="review-counter" class="ml-auto text-sm text-slate-500 tabular-nums dark:text-slate-400">
-          {pos + 1} / {total}
+          {session.number} / {session.total}
         </span>
         <DirectionButton
           onToggle={() => {
-            if (busyRef.current) return;
-            setDirection((d) => (d === "en" ? "zh" : "en"));
-            setFlipped(false);
+            // The verdict stays on show until the next card comes.
+            if (!busy) session.toggleDirection();
           }}
         />
       </header>
-      <ProgressBar value={(100 * pos) / total} label="复习进度" />
+      <ProgressBar value={session.percent} label="复习进度" />
       <FlashCard
         flipped={flipped}
-        onTurn={() => setFlipped(true)}
-        front={<ReviewFront entry={entry} direction={direction} phonetic={false} />}
-        back={<ReviewBack entry={entry} direction={direction} />}
+        onTurn={session.turn}
+        front={<CardFront word={entry} direction={direction} phonetic={false} hint={recallHint(direction)} />}
+        back={<CardBack word={entry} direction={direction} phonetic />}
       />
       <div class="flex justify-center gap-3">
-        <SpeakButton onClick={() => say(entry.english)} />
+        <SpeakButton onClick={session.speak} />
         <button type="button" class="btn-outline rounded-full" onClick={() => navigate(`/word-detail?id=${entry.id}`)}>
           <Info size={16} />
           详情
@@ -198,7 +139,7 @@ export function ReviewMms() {
                 type="button"
                 disabled={busy}
                 class={`btn flex-col gap-0 py-3 ${a.tone}`}
-                onClick={() => void answer(a.category)}
+                onClick={() => void session.answer(a.category)}
               >
                 <span class="text-base">{a.label}</span>
                 <span class="text-xs opacity-80">{a.desc}</span>

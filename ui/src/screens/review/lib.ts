@@ -1,5 +1,11 @@
 // Texts of the review screens that depend on the scheduler's numbers.
+import type { Direction } from "../../components/cards";
 import type { DueWord, SchedulerResult } from "../../lib/types";
+
+/** The front's prompt: recall the side the card does not show. */
+export function recallHint(direction: Direction): string {
+  return `点击回忆${direction === "en" ? "释义" : "英文"}`;
+}
 
 export const GRADES: readonly { grade: number; label: string; look: "outline" | "secondary" | "primary" }[] = [
   { grade: 0, label: "完全忘了", look: "outline" },
