@@ -82,6 +82,21 @@ function detect(): Promise<Engine> {
   return engine;
 }
 
+/** Passes on the first end of an utterance only, and none after it was stopped. */
+function endOnce(finished: () => void): { end: () => void; stop: () => void } {
+  let live = true;
+  return {
+    end() {
+      if (!live) return;
+      live = false;
+      finished();
+    },
+    stop() {
+      live = false;
+    },
+  };
+}
+
 function startBrowser(synth: SpeechSynthesis, item: Utterance, finished: () => void): Playing {
   const u = new SpeechSynthesisUtterance(item.text);
   u.lang = item.options.lang;
@@ -92,18 +107,13 @@ function startBrowser(synth: SpeechSynthesis, item: Utterance, finished: () => v
     const voice = synth.getVoices().find((v) => v.name === wanted);
     if (voice) u.voice = voice;
   }
-  let live = true;
-  const end = () => {
-    if (!live) return;
-    live = false;
-    finished();
-  };
+  const { end, stop } = endOnce(finished);
   u.onend = end;
   u.onerror = end;
   synth.speak(u);
   return {
     stop() {
-      live = false;
+      stop();
       synth.cancel();
     },
   };
@@ -112,18 +122,13 @@ function startBrowser(synth: SpeechSynthesis, item: Utterance, finished: () => v
 function startShell(item: Utterance, finished: () => void): Playing {
   const audio = new Audio(shellSpeechUrl(item.text, item.options.lang, item.options.rate, item.options.voice));
   audio.volume = Math.max(0, Math.min(1, item.options.volume ?? 1));
-  let live = true;
-  const end = () => {
-    if (!live) return;
-    live = false;
-    finished();
-  };
+  const { end, stop } = endOnce(finished);
   audio.onended = end;
   audio.onerror = end;
   audio.play().catch(end);
   return {
     stop() {
-      live = false;
+      stop();
       audio.pause();
       audio.removeAttribute("src");
     },
@@ -131,13 +136,11 @@ function startShell(item: Utterance, finished: () => void): Playing {
 }
 
 function startNone(finished: () => void): Playing {
-  let live = true;
-  const timer = setTimeout(() => {
-    if (live) finished();
-  }, 0);
+  const { end, stop } = endOnce(finished);
+  const timer = setTimeout(end, 0);
   return {
     stop() {
-      live = false;
+      stop();
       clearTimeout(timer);
     },
   };
