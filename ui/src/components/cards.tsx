@@ -131,6 +131,32 @@ export function SpeakButton({ onClick }: { onClick: () => void }) {
   );
 }
 
+/** Under a turned review card: the question, then one button per answer. */
+export function RecallAnswers<A>({
+  answers,
+  columns,
+  disabled,
+  onAnswer,
+}: {
+  answers: readonly { value: A; class: string; content: ComponentChildren }[];
+  columns: "grid-cols-2" | "grid-cols-3";
+  disabled: boolean;
+  onAnswer: (answer: A) => void;
+}) {
+  return (
+    <div class="flex flex-col gap-2">
+      <div class="text-center text-sm text-slate-500 dark:text-slate-400">还记得这个词吗？</div>
+      <div class={`grid ${columns} gap-2`}>
+        {answers.map((a, i) => (
+          <button key={i} type="button" disabled={disabled} class={a.class} onClick={() => onAnswer(a.value)}>
+            {a.content}
+          </button>
+        ))}
+      </div>
+    </div>
+  );
+}
+
 interface CardKeys {
   /** Space or Enter: turn the card. */
   onTurn: () => void;

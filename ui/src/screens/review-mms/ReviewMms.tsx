@@ -7,7 +7,7 @@ import { navigate } from "../../lib/router";
 import { useLoad } from "../../lib/load";
 import type { Category, DueWord, WrongWordQueue } from "../../lib/types";
 import { BackButton, DoneView, ProgressBar, Skeleton } from "../../components/ui";
-import { CardBack, CardFront, DirectionButton, FlashCard, SpeakButton } from "../../components/cards";
+import { CardBack, CardFront, DirectionButton, FlashCard, RecallAnswers, SpeakButton } from "../../components/cards";
 import { useCardSession } from "../../components/use-card-session";
 import { badgePhase, nextTimeLine, PHASES, recallHint } from "../review/lib";
 import { loadDue, useAutoPlay } from "../review/parts";
@@ -130,23 +130,21 @@ export function ReviewMms() {
           ) : null}
         </div>
       ) : flipped ? (
-        <div class="flex flex-col gap-2">
-          <div class="text-center text-sm text-slate-500 dark:text-slate-400">还记得这个词吗？</div>
-          <div class="grid grid-cols-2 gap-2">
-            {ANSWERS.map((a) => (
-              <button
-                key={a.category}
-                type="button"
-                disabled={busy}
-                class={`btn flex-col gap-0 py-3 ${a.tone}`}
-                onClick={() => void session.answer(a.category)}
-              >
+        <RecallAnswers
+          answers={ANSWERS.map((a) => ({
+            value: a.category,
+            class: `btn flex-col gap-0 py-3 ${a.tone}`,
+            content: (
+              <>
                 <span class="text-base">{a.label}</span>
                 <span class="text-xs opacity-80">{a.desc}</span>
-              </button>
-            ))}
-          </div>
-        </div>
+              </>
+            ),
+          }))}
+          columns="grid-cols-2"
+          disabled={busy}
+          onAnswer={(category) => void session.answer(category)}
+        />
       ) : null}
     </div>
   );

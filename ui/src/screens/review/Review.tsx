@@ -5,7 +5,7 @@ import { navigate } from "../../lib/router";
 import { useLoad } from "../../lib/load";
 import type { DueWord } from "../../lib/types";
 import { BackButton, DoneView, ProgressBar, Skeleton } from "../../components/ui";
-import { CardBack, CardFront, DirectionButton, FlashCard, SpeakButton } from "../../components/cards";
+import { CardBack, CardFront, DirectionButton, FlashCard, RecallAnswers, SpeakButton } from "../../components/cards";
 import { useCardSession } from "../../components/use-card-session";
 import { GRADES, intervalLine, recallHint } from "./lib";
 import { loadDue, useAutoPlay } from "./parts";
@@ -87,22 +87,12 @@ export function Review() {
         <SpeakButton onClick={session.speak} />
       </div>
       {flipped ? (
-        <div class="flex flex-col gap-2">
-          <div class="text-center text-sm text-slate-500 dark:text-slate-400">还记得这个词吗？</div>
-          <div class="grid grid-cols-3 gap-2">
-            {GRADES.map((g) => (
-              <button
-                key={g.grade}
-                type="button"
-                disabled={busy}
-                class={`${LOOK[g.look]} px-1 py-3`}
-                onClick={() => void session.answer(g.grade)}
-              >
-                {g.label}
-              </button>
-            ))}
-          </div>
-        </div>
+        <RecallAnswers
+          answers={GRADES.map((g) => ({ value: g.grade, class: `${LOOK[g.look]} px-1 py-3`, content: g.label }))}
+          columns="grid-cols-3"
+          disabled={busy}
+          onAnswer={(grade) => void session.answer(grade)}
+        />
       ) : null}
     </div>
   );
