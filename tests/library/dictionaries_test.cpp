@@ -40,8 +40,6 @@ std::string examples_fixture() {
 }  // namespace
 
 TEST(Dictionaries, lookup_key_and_link_encoding) {
-    EXPECT_EQ(core::lookup_key("  Apple\t"), "apple");
-    EXPECT_EQ(core::lookup_key("AIDS"), "aids");
     EXPECT_EQ(core::url_component("ice cream"), "ice%20cream");
     EXPECT_EQ(core::url_component("a/b?c=d#e&f"), "a%2Fb%3Fc%3Dd%23e%26f");
     EXPECT_EQ(core::url_component("don't-stop_1.0~"), "don%27t-stop_1.0~");

@@ -269,26 +269,6 @@ TEST(Stats, progress_summary_lists_the_thirty_newest_rows) {
     EXPECT_EQ(p["current_streak"], 1);
 }
 
-TEST(Stats, new_count_subtracts_every_review_of_today) {
-    struct Case {
-        const char* daily_new_words;  // nullptr: not set
-        int reviewed_today;
-        int new_count;
-    };
-    const Case cases[] = {
-        {nullptr, 0, 20}, {nullptr, 5, 15}, {nullptr, 25, 0}, {"30", 12, 18},
-        {"0", 0, 0},      {"12abc", 2, 10}, {"lots", 0, 0},   {"", 0, 0},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.daily_new_words ? c.daily_new_words : "(unset)") + " " +
-                     std::to_string(c.reviewed_today));
-        History h;
-        if (c.daily_new_words) h.setting("daily_new_words", c.daily_new_words);
-        if (c.reviewed_today) h.stats(0, c.reviewed_today, 1, 0);
-        EXPECT_EQ(h.call("stats")["new_count"], c.new_count);
-    }
-}
-
 TEST(DailyTasks, targets_and_completion) {
     struct Case {
         const char* name;

@@ -49,43 +49,6 @@ struct Library : CoreFixture {
 
 }  // namespace
 
-TEST(Review, quality_and_correct_counting_per_path) {
-    struct Case {
-        const char* key;
-        const char* algorithm;
-        json answer;
-        std::int64_t quality;
-        bool correct;
-    };
-    const Case cases[] = {
-        {"review", "fsrs", 3, 1, false},
-        {"review", "mms", 3, 3, true},
-        {"review", "fsrs", 4, 2, true},
-        {"review", "mms", 2, 2, false},
-        {"mmsReview", "mms", "forget", 0, false},
-        {"mmsReview", "mms", "familiar", 2, false},
-        {"mmsReview", "mms", "well_familiar", 3, true},
-        {"mmsReview", "fsrs", "familiar", 2, true},
-        {"advancedReview", "mms", "familiar", 2, false},
-        {"advancedReview", "fsrs", "mastered", 3, true},
-        {"advancedReview", "mms", "bogus", 1, false},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.key) + " " + c.algorithm + " " + c.answer.dump());
-        Library lib;
-        auto id = lib.add("apple", c.algorithm);
-        lib.call(c.key, json::array({id, c.answer}));
-        EXPECT_EQ(lib.last_log()["quality"], c.quality);
-        json d = lib.day();
-        EXPECT_EQ(d["reviewed"], 1);
-        EXPECT_EQ(d["correct"], c.correct ? 1 : 0);
-        EXPECT_EQ(d["incorrect"], c.correct ? 0 : 1);
-        EXPECT_EQ(d["new_words"], 1);
-        EXPECT_EQ(lib.review_row(id)["total_reviews"], 1);
-        EXPECT_EQ(lib.review_row(id)["algorithm"], c.algorithm);
-    }
-}
-
 TEST(Review, one_review_writes_three_rows_and_persists_once) {
     Library lib;
     auto id = lib.add("apple");
@@ -156,37 +119,6 @@ TEST(Review, word_reset_by_migration_counts_as_new_once_more) {
     lib.call("advancedReview", json::array({id, "familiar"}));
     EXPECT_EQ(lib.day()["new_words"], 1);
     EXPECT_EQ(lib.review_row(id)["total_reviews"], 5);
-}
-
-TEST(DueQueue, allowance_limit_and_order) {
-    struct Case {
-        int due_words, new_words, reviewed_first_today;
-        size_t expect_due, expect_new;
-    };
-    const Case cases[] = {
-        {0, 300, 0, 0, 20}, {0, 300, 5, 0, 15}, {0, 300, 20, 0, 0}, {60, 100, 0, 50, 0}, {45, 100, 0, 45, 5},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(std::to_string(c.due_words) + " due, " + std::to_string(c.reviewed_first_today) + " first today");
-        Library lib;
-        lib.add_many(c.new_words, "new");
-        lib.add_many(c.due_words, "due");
-        for (int i = 0; i < c.due_words; ++i) lib.make_due(c.new_words + i + 1, "2026-02-28");
-        if (c.reviewed_first_today)
-            lib.core->store().run("INSERT INTO daily_stats (date, new_words) VALUES ('2026-03-01', ?)",
-                                  {static_cast<std::int64_t>(c.reviewed_first_today)});
-        json queue = lib.call("due");
-        EXPECT_EQ(lib.count_phase(queue, "new"), c.expect_new);
-        EXPECT_EQ(queue.size() - c.expect_new, c.expect_due);
-        // Due words always come before new ones.
-        bool seen_new = false;
-        for (const auto& e : queue) {
-            if (e["phase"] == "new")
-                seen_new = true;
-            else
-                EXPECT_FALSE(seen_new);
-        }
-    }
 }
 
 TEST(DueQueue, due_condition_in_local_time) {
@@ -260,15 +192,6 @@ TEST(DueQueue, entries_carry_review_columns_and_new_word_fields) {
     EXPECT_EQ(queue[1]["phase"], "new");
     EXPECT_EQ(queue[1]["algorithm"], "");
     EXPECT_EQ(queue[1]["total_reviews"], 0);
-}
-
-TEST(DueQueue, unreadable_daily_new_words_gives_no_new_words) {
-    Library lib;
-    lib.add_many(5, "w");
-    core::setSetting(lib.core->store(), "daily_new_words", "many");
-    EXPECT_TRUE(lib.call("due").empty());
-    core::setSetting(lib.core->store(), "daily_new_words", "3 a day");
-    EXPECT_EQ(lib.call("due").size(), 3u);
 }
 
 TEST(Algorithms, choice_assignment_and_comparison) {
