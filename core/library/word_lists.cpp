@@ -25,16 +25,16 @@ struct CatalogueRow {
 // The lists this build ships, in the catalogue's fixed order. Lists without an open source
 // (tem4, primary_school, taiwan_highschool, the textbooks) are not offered.
 const CatalogueRow kCatalogue[] = {
-    {"cet4.json", "CET-4 四级", 3849, "cet4"},
+    {"cet4.json", "CET-4 四级", 3848, "cet4"},
     {"cet6.json", "CET-6 六级", 5407, "cet6"},
-    {"gre.json", "GRE", 7504, "gre"},
-    {"ielts.json", "雅思 IELTS", 5040, "ielts"},
-    {"toefl.json", "托福 TOEFL", 6974, "toefl"},
-    {"gaokao.json", "高考英语", 3677, "gaokao"},
-    {"zhongkao.json", "中考英语", 1603, "zhongkao"},
+    {"gre.json", "GRE", 7503, "gre"},
+    {"ielts.json", "雅思 IELTS", 5037, "ielts"},
+    {"toefl.json", "托福 TOEFL", 6973, "toefl"},
+    {"gaokao.json", "高考英语", 3675, "gaokao"},
+    {"zhongkao.json", "中考英语", 1602, "zhongkao"},
     {"npee.json", "考研英语", 4801, "npee"},
-    {"coca_freq.json", "COCA 词频", 17813, "coca_freq"},
-    {"oxford_3000.json", "牛津 3000", 3461, "oxford_3000"},
+    {"coca_freq.json", "COCA 词频", 17794, "coca_freq"},
+    {"oxford_3000.json", "牛津 3000", 3459, "oxford_3000"},
 #ifdef LEXIWELL_SENTENCE_LIST_WORDS
     {"gaokao_100sentences.json", "100句子·高考词汇", LEXIWELL_SENTENCE_LIST_WORDS, "gaokao_sentence"},
 #endif

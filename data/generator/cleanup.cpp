@@ -1,5 +1,6 @@
 #include "cleanup.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <map>
@@ -42,10 +43,11 @@ const char* prefix_code(std::string_view abbreviation) {
     return it == codes.end() ? nullptr : it->second;
 }
 
-// Codes named at the start of one translation line, e.g. "vt.& vi." or "a. & adv.".
-std::vector<std::string> line_codes(std::string_view line) {
+// Codes named at the start of one translation line, e.g. "vt.& vi." or "a. & adv.", and where
+// the prefixes end (0 when the line has none).
+std::vector<std::string> line_codes(std::string_view line, size_t* end = nullptr) {
     std::vector<std::string> codes;
-    size_t i = 0;
+    size_t i = 0, after = 0;
     auto skip_separators = [&] {
         for (;;) {
             if (i < line.size() && (line[i] == ' ' || line[i] == '&' || line[i] == '/' || line[i] == ','))
@@ -69,9 +71,27 @@ std::vector<std::string> line_codes(std::string_view line) {
             if (!seen) codes.emplace_back(code);
         }
         i = j + 1;
+        after = i;
         skip_separators();
     }
+    if (end) *end = after;
     return codes;
+}
+
+// The bracketed field that opens a line, after any part-of-speech prefix: "[计]" of
+// "[计] 运行" or of "art. [计] 累加器"; empty when the line has none.
+std::string_view domain_field(std::string_view line) {
+    line = trim(line);
+    size_t end = 0;
+    line_codes(line, &end);
+    std::string_view rest = trim(line.substr(end));
+    if (rest.empty() || rest.front() != '[') return {};
+    size_t close = rest.find(']');
+    if (close == std::string_view::npos || close == 1) return {};
+    // After a part of speech only ECDICT's glossary form "[计] ..." (field, blank) names a
+    // domain; "n. [动]大黄蜂" is an ordinary sense with a field label.
+    if (end > 0 && (close + 1 >= rest.size() || rest[close + 1] != ' ')) return {};
+    return rest.substr(0, close + 1);
 }
 
 void append_utf8(std::string& out, char32_t cp) {
@@ -146,10 +166,11 @@ std::string normalise_phonetic(std::string_view phonetic) {
             ++i;
         } else if (c == ',' || c == '.') {
             // Inside a transcription ECDICT marks secondary stress with a comma or a full stop;
-            // before a blank or a hyphen either separates variants ("'ælin, 'ælən", "'ælɒi. ə'lɒi").
-            bool separator = i + 1 >= in.size() || in[i + 1] == ' ' || in[i + 1] == '-';
+            // before a blank, a hyphen or a stress mark either separates variants ("'ælin, 'ælən",
+            // "'ælɒi. ə'lɒi", "'rɔ:ri,'rəuri").
+            bool separator = i + 1 >= in.size() || in[i + 1] == ' ' || in[i + 1] == '-' || in[i + 1] == '\'';
             if (separator)
-                out += ',';
+                out += in[i + 1 < in.size() ? i + 1 : i] == '\'' ? ", " : ",";
             else
                 append_utf8(out, U'ˌ');
             ++i;
@@ -165,7 +186,44 @@ std::string normalise_phonetic(std::string_view phonetic) {
         collapsed += ch;
     }
     while (!collapsed.empty() && (collapsed.back() == ',' || collapsed.back() == ' ')) collapsed.pop_back();
-    return collapsed;
+    // ECDICT writes the long vowel of law and for with the short vowel's letter: ɒ: is ɔː.
+    for (size_t at; (at = collapsed.find("ɒː")) != std::string::npos;) collapsed.replace(at, std::strlen("ɒ"), "ɔ");
+    // Some entries carry j for the vowel u (ˈwjlənɡɔŋ, ˈəjpən, ˈpjjərei). The consonant j always
+    // comes before a vowel, so a j after a j, or before neither a vowel nor a j, is the vowel.
+    static const std::string_view vowels[] = {"a", "e", "i", "o", "u", "y", "æ", "ɑ", "ɒ",
+                                              "ɔ", "ə", "ɚ", "ɛ", "ɜ", "ɝ", "ɪ", "ʊ", "ʌ"};
+    std::string fixed;
+    for (size_t i = 0; i < collapsed.size(); ++i) {
+        if (collapsed[i] != 'j') {
+            fixed += collapsed[i];
+            continue;
+        }
+        std::string_view next = std::string_view(collapsed).substr(i + 1);
+        bool before_vowel = std::any_of(std::begin(vowels), std::end(vowels),
+                                        [&](std::string_view v) { return next.substr(0, v.size()) == v; });
+        bool after_j = i > 0 && collapsed[i - 1] == 'j';
+        bool consonant = !after_j && (before_vowel || next.substr(0, 1) == "j");
+        fixed += consonant ? 'j' : 'u';
+    }
+    return fixed;
+}
+
+std::string unexpected_phonetic_symbols(std::string_view ipa) {
+    // Symbols of English dictionaries' IPA (British and American), with the stress and length
+    // marks, brackets for optional sounds and the separators of variants.
+    static const std::u32string inventory = U"aeiouæɑɒɔəɚɛɜɝɪʊʌbdfghjklmnprstvwxzŋθðʃʒɡʔˈˌː() ,;-";
+    std::string out;
+    for (size_t i = 0; i < ipa.size();) {
+        unsigned char c = static_cast<unsigned char>(ipa[i]);
+        size_t len = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+        len = std::min(len, ipa.size() - i);
+        char32_t cp = len == 1 ? c : len == 2 ? (c & 0x1F) : len == 3 ? (c & 0x0F) : (c & 0x07);
+        for (size_t k = 1; k < len; ++k) cp = (cp << 6) | (static_cast<unsigned char>(ipa[i + k]) & 0x3F);
+        std::string symbol(ipa.substr(i, len));
+        if (inventory.find(cp) == std::u32string::npos && out.find(symbol) == std::string::npos) out += symbol;
+        i += len;
+    }
+    return out;
 }
 
 std::string pos_share(std::string_view translation) {
@@ -207,21 +265,41 @@ std::string pos_share(std::string_view translation) {
     return out;
 }
 
-bool is_domain_line(std::string_view line) {
-    line = trim(line);
-    return !line.empty() && line.front() == '[' && line.find(']') != std::string_view::npos;
+bool is_domain_line(std::string_view line) { return !domain_field(line).empty(); }
+
+std::string mark_domain_blocks(std::string_view translation) {
+    std::vector<std::string> general, domain;
+    std::string field;  // the open block's field, e.g. "[计]"
+    for (std::string_view line : split_lines(translation)) {
+        line = trim(line);
+        if (line.empty()) continue;
+        if (std::string_view f = domain_field(line); !f.empty()) {
+            field = f;
+            domain.emplace_back(line);
+            continue;
+        }
+        size_t end = 0;
+        line_codes(line, &end);
+        if (end > 0) field.clear();  // a part-of-speech line closes the block
+        if (field.empty())
+            general.emplace_back(line);
+        else
+            domain.push_back(field + " " + std::string(line));
+    }
+    std::string out;
+    for (const auto* part : {&general, &domain})
+        for (const auto& line : *part) out += (out.empty() ? "" : "\n") + line;
+    return out;
 }
 
-std::string chinese_gloss(std::string_view translation) {
-    std::vector<std::string_view> lines = split_lines(translation), kept;
-    for (auto line : lines)
-        if (!is_domain_line(line)) kept.push_back(line);
-    if (kept.empty()) kept = lines;
+std::string chinese_gloss(std::string_view translation, std::string_view fallback) {
     std::string out;
-    for (auto line : kept) {
-        if (!out.empty()) out += '\n';
-        out += line;
-    }
+    for (std::string_view line : split_lines(translation))
+        if (!is_domain_line(line)) out += (out.empty() ? "" : "\n") + std::string(trim(line));
+    if (!out.empty()) return out;
+    out = fallback;
+    if (out.empty()) return out;
+    for (std::string_view line : split_lines(translation)) out += "\n" + std::string(trim(line));
     return out;
 }
 

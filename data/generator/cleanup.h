@@ -12,10 +12,15 @@ std::string unescape_lines(std::string_view field);
 
 // Phonetic transcription in IPA: Cyrillic ә/є and Greek ε become ə/ɛ, ' and ASCII ':' become
 // the stress and length marks ˈ and ː, a ',' or '.' inside a transcription the secondary stress
-// ˌ (before a blank or a hyphen, a variant separator ',');
+// ˌ (before a blank, a hyphen or ', a variant separator ',');
 // ECDICT's stand-ins for two symbols are restored (a run of backslashes is ɜ, ^ is ɡ); slashes,
-// brackets, the "(?@)" marker and surrounding blanks are dropped.
+// brackets, the "(?@)" marker and surrounding blanks are dropped; ɒ before a length mark is ɔ,
+// and a j that cannot be the consonant (after a j, or before neither a vowel nor a j) is the vowel u.
 std::string normalise_phonetic(std::string_view phonetic);
+
+// The symbols of a normalised transcription outside the IPA inventory of English dictionaries,
+// each once, in order of appearance; empty when all belong to it.
+std::string unexpected_phonetic_symbols(std::string_view ipa);
 
 // Share string of the parts of speech named by the lines' prefixes (n., v./vt./vi., a./adj.,
 // adv., prep., conj., pron., num., int./interj., art., aux.): code:percent pairs joined by "/",
@@ -24,12 +29,20 @@ std::string normalise_phonetic(std::string_view phonetic);
 // u interjection, a article.
 std::string pos_share(std::string_view translation);
 
-// True for a line that only gives a domain sense: "[计] ...", "[医] ...", "[网络] ...".
+// True for a line that gives a domain sense: it opens with a bracketed field ("[计] ...",
+// "[网络] ..."), or has one with a blank after a part-of-speech prefix ("art. [计] 累加器").
 bool is_domain_line(std::string_view line);
 
-// The Chinese gloss of a word-list entry: the translation's lines, domain-only lines dropped
-// when other lines remain.
-std::string chinese_gloss(std::string_view translation);
+// The translation with each domain block kept together and marked: a domain line opens a block
+// that runs up to the next domain line or part-of-speech line, and each unprefixed line inside
+// it (ECDICT wraps long glossary entries) gets the block's field. General lines come first,
+// then the domain lines, each group in its original order.
+std::string mark_domain_blocks(std::string_view translation);
+
+// The Chinese gloss of a word-list entry: the translation's general lines. Without any, the
+// `fallback` line (a general sense found elsewhere) followed by the domain lines; empty when
+// there is no fallback either.
+std::string chinese_gloss(std::string_view translation, std::string_view fallback = {});
 
 // ASCII lower case.
 std::string ascii_lower(std::string_view s);

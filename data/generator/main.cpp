@@ -1,9 +1,11 @@
 // Data generator: derives the built-in dictionary database and word lists from ECDICT and
 // WordNet. Run by the build; the same inputs always give the same bytes.
 //
-// usage: data_generator ECDICT_DIR WORDNET_DIR OUT_DIR
+// usage: data_generator ECDICT_DIR WORDNET_DIR DATA_DIR OUT_DIR
+//   reads the authored corrections of DATA_DIR (headword_fixes.tsv, phonetic_fixes.tsv) and
 //   writes OUT_DIR/ecdict.db and OUT_DIR/word_lists/<list>.json
 
+#include "corrections.h"
 #include "ecdict_source.h"
 #include "outputs.h"
 #include "wordnet.h"
@@ -40,19 +42,24 @@ void write_file(const fs::path& path, const std::string& bytes) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 4) {
-        std::cerr << "usage: data_generator ECDICT_DIR WORDNET_DIR OUT_DIR\n";
+    if (argc != 5) {
+        std::cerr << "usage: data_generator ECDICT_DIR WORDNET_DIR DATA_DIR OUT_DIR\n";
         return 2;
     }
     try {
-        const fs::path ecdict_dir = argv[1], wordnet_dir = argv[2], out_dir = argv[3];
+        const fs::path ecdict_dir = argv[1], wordnet_dir = argv[2], data_dir = argv[3], out_dir = argv[4];
         auto entries = datagen::read_ecdict(read_file(ecdict_dir / "ecdict.csv"));
+        datagen::apply_headword_fixes(entries, datagen::read_table(read_file(data_dir / "headword_fixes.tsv")));
         datagen::WordNet wordnet;
         wordnet.load(wordnet_dir);
 
         std::vector<datagen::DictRow> rows;
         rows.reserve(entries.size());
         for (const auto& e : entries) rows.push_back(datagen::dictionary_row(e, wordnet));
+        datagen::apply_phonetic_fixes(rows, datagen::read_table(read_file(data_dir / "phonetic_fixes.tsv")));
+        auto odd = datagen::phonetic_symbol_report(rows);
+        std::cout << "data_generator: " << odd.size() << " phonetics with symbols outside the IPA inventory\n";
+        for (const auto& line : odd) std::cout << "data_generator:   " << line << "\n";
 
         for (const auto& spec : datagen::list_specs()) {
             auto list = datagen::build_list(spec, rows);

@@ -8,6 +8,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cctype>
 #include <climits>
 #include <memory>
 #include <set>
@@ -53,12 +54,48 @@ std::string wordnet_pos_order(const std::string& share) {
     return order;
 }
 
+std::string inflection_sense(const std::string& exchange) {
+    static const std::pair<char, const char*> names[] = {{'p', "过去式"},       {'d', "过去分词"}, {'i', "现在分词"},
+                                                         {'3', "第三人称单数"}, {'r', "比较级"},   {'t', "最高级"},
+                                                         {'s', "复数"}};
+    std::string lemma, forms;
+    size_t i = 0;
+    while (i < exchange.size()) {
+        size_t slash = exchange.find('/', i);
+        std::string part = exchange.substr(i, slash == std::string::npos ? std::string::npos : slash - i);
+        if (part.rfind("0:", 0) == 0) lemma = part.substr(2);
+        if (part.rfind("1:", 0) == 0) forms = part.substr(2);
+        if (slash == std::string::npos) break;
+        i = slash + 1;
+    }
+    std::string named;
+    for (const auto& [code, name] : names)
+        if (forms.find(code) != std::string::npos) named += (named.empty() ? "" : "和") + std::string(name);
+    return lemma.empty() || named.empty() ? "" : lemma + "的" + named;
+}
+
+namespace {
+
+// The first English definition as a gloss line: "n. a starlike object" (ECDICT sometimes drops
+// the point after the part of speech), cut at its first ";".
+std::string definition_sense(const std::string& definition) {
+    std::string line = definition.substr(0, definition.find('\n'));
+    if (line.rfind("Synonyms:", 0) == 0 || line.rfind("Antonyms:", 0) == 0) return "";
+    if (line.size() > 2 && std::isalpha(static_cast<unsigned char>(line[0])) && line[1] == ' ') line.insert(1, ".");
+    line = line.substr(0, line.find(';'));
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    return line;
+}
+
+}  // namespace
+
 DictRow dictionary_row(const SourceEntry& e, const WordNet& wordnet) {
     DictRow r;
     r.word = e.word;
     r.phonetic = normalise_phonetic(e.phonetic);
-    r.translation = unescape_lines(e.translation);
-    r.pos = pos_share(r.translation);
+    const std::string translation = unescape_lines(e.translation);
+    r.translation = mark_domain_blocks(translation);
+    r.pos = pos_share(translation);
     r.collins = e.collins;
     r.oxford = e.oxford;
     r.bnc = e.bnc;
@@ -78,6 +115,10 @@ DictRow dictionary_row(const SourceEntry& e, const WordNet& wordnet) {
     if (!synonyms.empty()) r.definition += (r.definition.empty() ? "" : "\n") + ("Synonyms: " + joined(synonyms));
     auto antonyms = wordnet.antonyms(e.word, order, kMaxSynonyms);
     if (!antonyms.empty()) r.definition += (r.definition.empty() ? "" : "\n") + ("Antonyms: " + joined(antonyms));
+
+    std::string fallback = inflection_sense(r.exchange);
+    if (fallback.empty()) fallback = definition_sense(r.definition);
+    r.gloss = chinese_gloss(r.translation, fallback);
     return r;
 }
 
@@ -107,7 +148,7 @@ nlohmann::ordered_json build_list(const ListSpec& spec, const std::vector<DictRo
     std::vector<const DictRow*> members;
     std::set<std::string> lower_forms;
     for (const auto& r : rows) {
-        if (!spec.member(r)) continue;
+        if (!spec.member(r) || r.gloss.empty()) continue;
         members.push_back(&r);
         if (ascii_lower(r.word) == r.word) lower_forms.insert(r.word);
     }
@@ -124,7 +165,7 @@ nlohmann::ordered_json build_list(const ListSpec& spec, const std::vector<DictRo
         if (!seen.insert(lower).second) continue;
         nlohmann::ordered_json e;
         e["english"] = r->word;
-        e["chinese"] = chinese_gloss(r->translation);
+        e["chinese"] = r->gloss;
         e["phonetic"] = r->phonetic;
         e["part_of_speech"] = r->pos;
         if (spec.rank_field) e["frequency_rank"] = r->frq > 0 ? r->frq : 99999 + static_cast<int>(entries.size());

@@ -164,11 +164,22 @@ inline std::vector<std::string> split_csv_line(std::string_view line) {
     return cells;
 }
 
-// ECDICT rows carrying any of the given tags (all rows when `any_tag` is empty).
+// ECDICT rows carrying any of the given tags (all rows when `any_tag` is empty), with the data
+// generator's headword fixes applied: a misspelt entry is gone and its tags belong to the
+// correct one.
 inline std::map<std::string, DictEntry> load_ecdict(const std::set<std::string>& any_tag = {}) {
     std::ifstream in(ecdict_dir() / "ecdict.csv", std::ios::binary);
     if (!in) throw std::runtime_error("cannot open ecdict.csv in " + ecdict_dir().string());
-    std::map<std::string, DictEntry> out;
+    std::map<std::string, std::string> fixes;
+    for (const auto& row : read_tsv(source_dir() / "data" / "headword_fixes.tsv"))
+        if (row.size() == 2 && row[0].front() != '#') fixes[row[0]] = row[1];
+    std::set<std::string> fixed_words;
+    for (const auto& [wrong, right] : fixes) fixed_words.insert({wrong, right});
+    std::map<std::string, DictEntry> out, held;
+    auto selected = [&](const DictEntry& e) {
+        return any_tag.empty() ||
+               std::any_of(any_tag.begin(), any_tag.end(), [&](const std::string& t) { return e.tags.count(t) > 0; });
+    };
     std::string line;
     std::getline(in, line);  // header
     while (std::getline(in, line)) {
@@ -180,9 +191,8 @@ inline std::map<std::string, DictEntry> load_ecdict(const std::set<std::string>&
         e.phonetic = c[1];
         std::istringstream tags(c[7]);
         for (std::string t; tags >> t;) e.tags.insert(t);
-        if (!any_tag.empty() &&
-            std::none_of(any_tag.begin(), any_tag.end(), [&](const std::string& t) { return e.tags.count(t) > 0; }))
-            continue;
+        const bool fixed = fixed_words.count(e.word) > 0;
+        if (!fixed && !selected(e)) continue;
         for (size_t i = 0; i < c[3].size(); ++i) {
             if (c[3][i] == '\\' && i + 1 < c[3].size() && c[3][i + 1] == 'n') {
                 e.translation += '\n';
@@ -193,8 +203,21 @@ inline std::map<std::string, DictEntry> load_ecdict(const std::set<std::string>&
         e.oxford = std::atoi(c[6].c_str());
         e.frq = std::atoi(c[9].c_str());
         e.exchange = c[10];
-        out[e.word] = std::move(e);
+        (fixed ? held : out)[e.word] = std::move(e);
     }
+    for (const auto& [wrong, right] : fixes) {
+        auto bad = held.find(wrong);
+        if (bad == held.end()) continue;
+        auto good = held.find(right);
+        if (good == held.end()) {
+            good = held.emplace(right, bad->second).first;
+            good->second.word = right;
+        } else {
+            good->second.tags.insert(bad->second.tags.begin(), bad->second.tags.end());
+        }
+    }
+    for (auto& [word, e] : held)
+        if (!fixes.count(word) && selected(e)) out[word] = std::move(e);
     return out;
 }
 

@@ -2,6 +2,7 @@
 // synsets written here in WordNet's file format.
 
 #include "cleanup.h"
+#include "corrections.h"
 #include "ecdict_source.h"
 #include "outputs.h"
 #include "wordnet.h"
@@ -58,9 +59,14 @@ WordNet fixture_wordnet() {
     return wn;
 }
 
+// The fixture's misspelt headwords, as data/headword_fixes.tsv writes them.
+const char* kHeadwordFixes = "# misspelt\tcorrect\nreservior\treservoir\nuptodate\tup-to-date\n";
+
 std::vector<DictRow> fixture_rows(const WordNet& wn) {
+    auto entries = read_ecdict(fixture_csv());
+    apply_headword_fixes(entries, read_table(kHeadwordFixes));
     std::vector<DictRow> rows;
-    for (const auto& e : read_ecdict(fixture_csv())) rows.push_back(dictionary_row(e, wn));
+    for (const auto& e : entries) rows.push_back(dictionary_row(e, wn));
     return rows;
 }
 
@@ -115,6 +121,18 @@ TEST(Generator, field_clean_ups) {
         {"[gi'lespi]", "giˈlespi"},
         {"\u00a0ə'lɑːmɪŋli", "əˈlɑːmɪŋli"},
         {"ɪˈmɚdʒənsi /ˈsɜːvɪsis/", "ɪˈmɚdʒənsi ˈsɜːvɪsis"},
+        {"lɒ:", "lɔː"},  // ɒ: stands for ɔː
+        {"'kәubɒ:lt", "ˈkəubɔːlt"},
+        {"'ælɒi", "ˈælɒi"},
+        // j for the vowel u: before a consonant, a stress mark or the end, and after another j.
+        {"'wjlәn^ɔŋ, -^ɔ:ŋ", "ˈwulənɡɔŋ, -ɡɔːŋ"},
+        {"'әjpәn", "ˈəupən"},
+        {"pәj", "pəu"},
+        {"aj'^u:st", "auˈɡuːst"},
+        {"'pjjәrei", "ˈpjuərei"},
+        {"ju:", "juː"},
+        {"'ʌnjәn", "ˈʌnjən"},
+        {"'rɔ:ri,'rәjri", "ˈrɔːri, ˈrəuri"},  // a comma before a stress mark separates variants
         {"", ""},
     };
     for (const auto& [in, out] : phonetics) EXPECT_EQ(normalise_phonetic(in), out) << in;
@@ -139,20 +157,105 @@ TEST(Generator, field_clean_ups) {
     EXPECT_EQ(unescape_lines("第一的\\r\\nart. 这"), "第一的\nart. 这");
     EXPECT_EQ(unescape_lines(" a \\n\\n b "), "a\nb");
 
-    EXPECT_EQ(chinese_gloss("n. 罩\n[网络] 胡德\nv. 覆盖"), "n. 罩\nv. 覆盖");
-    EXPECT_EQ(chinese_gloss("[天] 类星体\n[计] 数据"), "[天] 类星体\n[计] 数据");  // nothing else to keep
-    EXPECT_EQ(chinese_gloss("n. 类星体 [天]"), "n. 类星体 [天]");
+    const std::pair<const char*, const char*> symbols[] = {
+        {"ˈæpl", ""},
+        {"ˈælɪstə(r), -steə(r); ˌəˈli-", ""},
+        {"ɪˈmɚdʒənsi ˈsɝːvɪsɪs", ""},
+        {"ˈdʒiː ˈʔaʊ ɔx", ""},
+        {"enˈcleiv", "c"},
+        {"kuˈtyːr", "y"},
+        {"ˈkɑ̃ːtcy", "\u0303cy"},  // a nasal mark is outside English dictionaries' inventory
+    };
+    for (const auto& [in, out] : symbols) EXPECT_EQ(unexpected_phonetic_symbols(in), out) << in;
+}
+
+TEST(Generator, domain_senses) {
+    const std::pair<const char*, const char*> blocks[] = {
+        // A domain line opens a block: ECDICT's wrapped continuation lines belong to it.
+        {"n. 选择\na. 精选的\n[计] DOS内部命令:在批处理文件中\n该命令用于提示用户作出选择",
+         "n. 选择\na. 精选的\n[计] DOS内部命令:在批处理文件中\n[计] 该命令用于提示用户作出选择"},
+        // A part-of-speech line closes it; general lines come first.
+        {"[计] 运行\n续行\nn. 跑\nrun的过去式", "n. 跑\nrun的过去式\n[计] 运行\n[计] 续行"},
+        {"[计] 共享; DOS外部命令\n文件锁定\n[医] 分担\n磁盘",
+         "[计] 共享; DOS外部命令\n[计] 文件锁定\n[医] 分担\n[医] 磁盘"},
+        // A glossary line behind a part of speech ("art. [计] ...") is a domain line too ...
+        {"第一个字母 A; 一个\nart. [计] 累加器, 加法器\n地址",
+         "第一个字母 A; 一个\nart. [计] 累加器, 加法器\n[计] 地址"},
+        // ... but a field label glued to an ordinary sense is not, nor is a bracket later on.
+        {"n. [动]大黄蜂\nn. 类星体 [天]", "n. [动]大黄蜂\nn. 类星体 [天]"},
+        {"n. 罩\n[网络] 胡德\nv. 覆盖", "n. 罩\nv. 覆盖\n[网络] 胡德"},
+        {"", ""},
+    };
+    for (const auto& [in, out] : blocks) EXPECT_EQ(mark_domain_blocks(in), out) << in;
+
+    struct Gloss {
+        const char* translation;
+        const char* fallback;
+        const char* gloss;
+    };
+    const Gloss glosses[] = {
+        {"n. 罩\nv. 覆盖\n[网络] 胡德", "", "n. 罩\nv. 覆盖"},
+        {"n. 类星体 [天]", "", "n. 类星体 [天]"},
+        // Domain senses never make the whole gloss: a general sense found elsewhere leads ...
+        {"[经] 债务转期", "fund的现在分词", "fund的现在分词\n[经] 债务转期"},
+        {"[天] 类星体\n[计] 数据", "n. a starlike object", "n. a starlike object\n[天] 类星体\n[计] 数据"},
+        // ... and without one there is no gloss.
+        {"[人名] 坎斯", "", ""},
+    };
+    for (const auto& g : glosses) EXPECT_EQ(chinese_gloss(g.translation, g.fallback), g.gloss) << g.translation;
+
+    const std::pair<const char*, const char*> inflections[] = {
+        {"0:fund/1:i/i:funding", "fund的现在分词"},
+        {"p:ran/0:run/1:pd", "run的过去式和过去分词"},
+        {"0:great/1:t", "great的最高级"},
+        {"0:aid/1:s3", "aid的第三人称单数和复数"},
+        {"s:apples", ""},
+        {"0:mouse", ""},
+        {"", ""},
+    };
+    for (const auto& [in, out] : inflections) EXPECT_EQ(inflection_sense(in), out) << in;
 }
 
 TEST(Generator, selects_tagged_and_ranked_entries) {
     std::vector<std::string> words;
     for (const auto& e : read_ecdict(fixture_csv())) words.push_back(e.word);
     // Left out: 'hood (no tag or rank), sauté (ranks beyond 20000), say "cheese", zymurgy.
-    const std::vector<std::string> expected = {"Africa", "AIDS",   "agnes", "apple",  "bert",  "bipolar", "bonhomie",
-                                               "caring", "cobalt", "data",  "ferry",  "glib",  "happy",   "hello",
-                                               "lately", "lupine", "march", "March",  "mice",  "Polish",  "polish",
-                                               "quasar", "run",    "the",   "torpid", "wharf", "zenith"};
+    const std::vector<std::string> expected = {
+        "a",     "Africa", "AIDS",       "agnes",    "apple",     "bert",      "bipolar",   "bonhomie",
+        "cance", "caring", "choice",     "cobalt",   "Colombian", "data",      "ferry",     "funding",
+        "glib",  "happy",  "hello",      "internet", "lately",    "law",       "lupine",    "march",
+        "March", "mice",   "Polish",     "polish",   "quasar",    "reservior", "reservoir", "run",
+        "the",   "torpid", "up-to-date", "uptodate", "wharf",     "zenith"};
     EXPECT_EQ(words, expected);
+}
+
+TEST(Generator, corrections) {
+    // A misspelt entry leaves; its tags join the correct entry, or it takes the correct spelling.
+    std::vector<SourceEntry> entries(4);
+    entries[0].word = "reservior", entries[0].tag = "cet4 gk";
+    entries[1].word = "reservoir", entries[1].tag = "cet6 gk";
+    entries[2].word = "uptodate", entries[2].tag = "cet4";
+    entries[3].word = "apple", entries[3].tag = "zk";
+    apply_headword_fixes(entries, read_table(std::string(kHeadwordFixes) + "uptodate\tup-to-date\nmissing\tx\n"));
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[0].word, "reservoir");
+    EXPECT_EQ(entries[0].tag, "cet6 gk cet4");
+    EXPECT_EQ(entries[1].word, "up-to-date");
+    EXPECT_EQ(entries[1].tag, "cet4");
+    EXPECT_EQ(entries[2].word, "apple");
+
+    EXPECT_EQ(read_table("a\tb\r\n\n# note\nc\td e\n"), (std::map<std::string, std::string>{{"a", "b"}, {"c", "d e"}}));
+    for (const char* bad : {"a b\n", "\tb\n", "a\t\n"}) EXPECT_THROW(read_table(bad), std::runtime_error) << bad;
+
+    auto rows = fixture_rows(fixture_wordnet());
+    EXPECT_EQ(phonetic_symbol_report(rows), std::vector<std::string>{});
+    for (auto& r : rows) {
+        if (r.word == "happy") r.phonetic = "ˈhæpy";
+        if (r.word == "run") r.phonetic = "rʌn̩c";
+    }
+    EXPECT_EQ(phonetic_symbol_report(rows), (std::vector<std::string>{"happy: y", "run: \u0329c"}));
+    apply_phonetic_fixes(rows, read_table("Colombian\tkəˈlʌmbiən\nabsent\tx\n"));
+    EXPECT_EQ(row_of(rows, "Colombian").phonetic, "kəˈlʌmbiən");
 }
 
 TEST(Generator, wordnet_synonyms_antonyms_glosses_and_irregular_forms) {
@@ -179,7 +282,7 @@ TEST(Generator, wordnet_synonyms_antonyms_glosses_and_irregular_forms) {
 TEST(Generator, dictionary_rows) {
     WordNet wn = fixture_wordnet();
     auto rows = fixture_rows(wn);
-    ASSERT_EQ(rows.size(), 27u);
+    ASSERT_EQ(rows.size(), 36u);  // 38 selected, less the two misspellings
 
     const DictRow& apple = row_of(rows, "apple");
     EXPECT_EQ(apple.phonetic, "ˈæpl");
@@ -205,6 +308,24 @@ TEST(Generator, dictionary_rows) {
     EXPECT_EQ(row_of(rows, "zenith").collins, 1);
     EXPECT_EQ(row_of(rows, "quasar").collins, std::nullopt);
     EXPECT_EQ(row_of(rows, "quasar").oxford, std::nullopt);
+
+    // Domain senses: marked and last in the dictionary; the lists' gloss holds general senses,
+    // or, without any, opens with the inflection or the first English definition.
+    EXPECT_EQ(
+        row_of(rows, "choice").translation,
+        "n. 选择, 精选品\n[计] DOS内部命令:在批处理文件中\n[计] 该命令用于提示用户作出选择, 决定批处理文件的流程");
+    EXPECT_EQ(row_of(rows, "choice").gloss, "n. 选择, 精选品");
+    EXPECT_EQ(row_of(rows, "a").gloss, "第一个字母 A; 一个; 第一的");
+    EXPECT_EQ(row_of(rows, "a").pos, "a:100");
+    EXPECT_EQ(row_of(rows, "funding").gloss, "fund的现在分词\n[经] 债务转期");
+    EXPECT_EQ(row_of(rows, "internet").gloss,
+              "n. a computer network consisting of a worldwide network of computer "
+              "networks\n[计] 因特网, 国际互连网");
+    EXPECT_EQ(row_of(rows, "cance").gloss, "");
+    EXPECT_EQ(row_of(rows, "cance").translation, "[人名] 坎斯");
+    EXPECT_EQ(row_of(rows, "law").phonetic, "lɔː");
+    EXPECT_EQ(row_of(rows, "reservoir").tag, "cet6 toefl cet4");
+    EXPECT_EQ(row_of(rows, "up-to-date").translation, "a. 最新的\n[化] 最新的");
 }
 
 TEST(Generator, word_lists_in_frequency_order) {
@@ -216,15 +337,18 @@ TEST(Generator, word_lists_in_frequency_order) {
     };
     using V = std::vector<std::string>;
 
-    // Ranked by frq, then bnc, unranked last; Polish gives way to polish.
+    // Ranked by frq, then bnc, unranked last; Polish gives way to polish; reservoir stands for
+    // the misspelt reservior, up-to-date for uptodate.
     auto cet4 = build_list(spec("cet4"), rows);
-    EXPECT_EQ(headwords(cet4), (V{"run", "data", "happy", "apple", "march", "polish", "ferry", "lately", "Africa"}));
+    EXPECT_EQ(headwords(cet4), (V{"run", "law", "data", "choice", "happy", "internet", "apple", "march", "polish",
+                                  "ferry", "lately", "reservoir", "Africa", "up-to-date"}));
     EXPECT_EQ(
         cet4[0].dump(),
         R"({"english":"run","chinese":"n. 跑, 赛跑\nvi. 跑, 奔跑\nvt. 使跑, 管理\na. 熔化的\nrun的过去式和过去分词",)"
         R"("phonetic":"rʌn","part_of_speech":"n:25/v:50/j:25","frequency_rank":202,"level":"cet4",)"
         R"("tags":"zk gk cet4 ky"})");
-    EXPECT_EQ(cet4[8]["frequency_rank"], 99999 + 8);  // unranked: 99999 plus its position
+    EXPECT_EQ(cet4[12]["frequency_rank"], 99999 + 12);  // unranked: 99999 plus its position
+    EXPECT_EQ(cet4[3]["chinese"], "n. 选择, 精选品");
 
     auto gre = build_list(spec("gre"), rows);
     EXPECT_EQ(headwords(gre), (V{"zenith", "bonhomie", "bipolar", "glib", "lupine", "torpid"}));
@@ -232,21 +356,33 @@ TEST(Generator, word_lists_in_frequency_order) {
     EXPECT_EQ(gre[5]["frequency_rank"], 99999 + 5);
     EXPECT_EQ(gre[5]["chinese"], "a. 迟钝的, 麻痹的");
 
-    EXPECT_EQ(headwords(build_list(spec("gaokao"), rows)),
-              (V{"the", "run", "hello", "happy", "AIDS", "apple", "march", "polish", "ferry", "lately", "Africa"}));
-    EXPECT_EQ(headwords(build_list(spec("toefl"), rows)), (V{"zenith", "wharf", "cobalt", "quasar"}));
-    EXPECT_EQ(build_list(spec("toefl"), rows)[3]["chinese"], "n. [天] 类星体");
+    // cance has no general sense, so no gloss, and stays out.
+    auto gaokao = build_list(spec("gaokao"), rows);
+    EXPECT_EQ(headwords(gaokao), (V{"the", "a", "run", "law", "hello", "happy", "AIDS", "apple", "march", "polish",
+                                    "ferry", "lately", "Africa"}));
+    EXPECT_EQ(gaokao[1]["chinese"], "第一个字母 A; 一个; 第一的");
+    EXPECT_EQ(gaokao[6]["chinese"], "n. 爱滋病(获得性免疫缺陷综合征)");
+    auto toefl = build_list(spec("toefl"), rows);
+    EXPECT_EQ(headwords(toefl), (V{"funding", "reservoir", "zenith", "wharf", "cobalt", "quasar"}));
+    EXPECT_EQ(toefl[5]["chinese"], "n. a starlike object\nn. [天] 类星体");
+    for (const auto& list : {cet4, gaokao, toefl})
+        for (const auto& e : list) {
+            std::string first = e["chinese"].get<std::string>();
+            EXPECT_FALSE(is_domain_line(first.substr(0, first.find('\n')))) << e["english"];
+        }
 
     auto coca = build_list(spec("coca_freq"), rows);
-    EXPECT_EQ(headwords(coca), (V{"the", "run", "data", "hello", "happy", "AIDS", "apple", "march", "polish", "ferry",
-                                  "lately", "caring", "mice", "zenith", "wharf"}));
+    EXPECT_EQ(headwords(coca), (V{"the",   "a",        "run",       "law",    "data",    "hello",  "choice",
+                                  "happy", "internet", "AIDS",      "apple",  "funding", "march",  "polish",
+                                  "ferry", "lately",   "reservoir", "caring", "mice",    "zenith", "wharf"}));
     for (const auto& e : coca) EXPECT_FALSE(e.contains("frequency_rank"));
     EXPECT_EQ(headwords(build_list(spec("oxford_3000"), rows)),
-              (V{"the", "run", "data", "hello", "happy", "apple", "march", "polish", "ferry", "lately"}));
+              (V{"the", "a", "run", "law", "data", "hello", "choice", "happy", "internet", "apple", "march", "polish",
+                 "ferry", "lately"}));
 
     // One entry per line, and the text parses back to the same entries.
     std::string text = list_text(cet4);
-    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 11);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 16);
     EXPECT_EQ(ordered_json::parse(text), cet4);
 }
 
@@ -266,7 +402,7 @@ TEST(Generator, dictionary_database) {
     EXPECT_EQ(db.execAndGet("SELECT group_concat(name, ',') FROM pragma_table_info('words')").getString(),
               "word,phonetic,translation,pos,definition,collins,oxford,bnc,frq,exchange");
     EXPECT_EQ(db.execAndGet("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL").getInt(), 0);
-    EXPECT_EQ(db.execAndGet("SELECT COUNT(*) FROM words").getInt(), 27);
+    EXPECT_EQ(db.execAndGet("SELECT COUNT(*) FROM words").getInt(), 36);
 
     SQLite::Statement st(db,
                          "SELECT phonetic, translation, pos, collins, oxford, bnc, frq, exchange FROM words "
