@@ -1,6 +1,7 @@
 #include "core/progress/achievements.h"
 
 #include "core/progress/stats.h"
+#include "core/scheduling/review_store.h"
 #include "core/store/row.h"
 #include "core/store/settings.h"
 
@@ -58,8 +59,8 @@ std::int64_t stored_xp(Store& store) {
 Counters read_counters(Store& store) {
     Counters c;
     c.words = count_of(store, "SELECT COUNT(*) as c FROM words");
-    c.reviews = count_of(store, "SELECT COUNT(*) as c FROM review_log");
-    c.mastered = count_of(store, "SELECT COUNT(*) as c FROM reviews WHERE is_learned = 1");
+    c.reviews = review_log_count(store);
+    c.mastered = learned_count(store, std::nullopt);
     c.error_words = count_of(store, "SELECT COUNT(DISTINCT word_id) as c FROM spelling_errors");
     c.today = todayStats(store).reviewed;
     c.streak = currentStreak(store);

@@ -12,13 +12,6 @@ namespace core {
 
 namespace {
 
-// A reviewed word whose next review has come (local wall-clock time) and that is not taken
-// out of reviewing.
-constexpr const char* kDueCondition =
-    "COALESCE(r.total_reviews, 0) > 0 AND r.next_review IS NOT NULL AND datetime(r.next_review) <= "
-    "datetime('now', 'localtime') AND COALESCE(r.is_blocked, 0) = 0 AND COALESCE(r.phase, 'new') NOT IN "
-    "('mastered', 'suspended')";
-
 // Longest calendar served; beyond a century the request is a mistake, not a view.
 constexpr std::int64_t kMaxCalendarDays = 36500;
 
@@ -30,23 +23,22 @@ std::int64_t count_of(Store& store, const std::string& sql, const Params& params
 
 double percent_of(double correct, double reviewed) { return round_half_up(100.0 * correct / std::max(reviewed, 1.0)); }
 
-json task(const char* key, const char* title, double done, double target, const char* href, const std::string& unit) {
-    return {{"key", key},   {"title", title}, {"done", number_json(done)}, {"target", number_json(target)},
-            {"href", href}, {"unit", unit}};
+// One of the day's tasks and how far it is done.
+struct DailyTask {
+    const char* key;
+    const char* title;
+    double done;
+    double target;
+    const char* href;
+    std::string unit;
+};
+
+json to_json(const DailyTask& t) {
+    return {{"key", t.key},   {"title", t.title}, {"done", number_json(t.done)}, {"target", number_json(t.target)},
+            {"href", t.href}, {"unit", t.unit}};
 }
 
 }  // namespace
-
-json to_json(const TodayStats& s) {
-    json out = json::object();
-    if (s.has_row) out["date"] = s.date;
-    out["reviewed"] = s.reviewed;
-    out["new_words"] = s.new_words;
-    out["correct"] = s.correct;
-    out["incorrect"] = s.incorrect;
-    out["xp_gained"] = s.xp_gained;
-    return out;
-}
 
 json to_json(const HomeStats& s) {
     return {{"due_count", s.due_count},           {"new_count", s.new_count},
@@ -55,10 +47,11 @@ json to_json(const HomeStats& s) {
             {"today_correct", s.today_correct},   {"today_incorrect", s.today_incorrect}};
 }
 
+json to_json(const DayCount& d) { return {{"date", d.date}, {"reviewed", d.reviewed}, {"correct", d.correct}}; }
+
 json to_json(const ProgressSummary& s) {
     json days = json::array();
-    for (const auto& d : s.daily_stats)
-        days.push_back({{"date", d.date}, {"reviewed", d.reviewed}, {"correct", d.correct}});
+    for (const auto& d : s.daily_stats) days.push_back(to_json(d));
     return {{"daily_stats", std::move(days)},
             {"total_reviewed", s.total_reviewed},
             {"total_mastered", s.total_mastered},
@@ -72,25 +65,12 @@ json to_json(const std::vector<LevelCount>& levels) {
     return out;
 }
 
-TodayStats todayStats(Store& store) {
-    TodayStats s;
-    auto rows = store.query("SELECT * FROM daily_stats WHERE date = ?", {store.clock().day_key()});
-    if (rows.empty()) return s;
-    const json& r = rows[0];
-    s.has_row = true;
-    s.date = row_text(r, "date");
-    s.reviewed = row_int(r, "reviewed");
-    s.new_words = row_int(r, "new_words");
-    s.correct = row_int(r, "correct");
-    s.incorrect = row_int(r, "incorrect");
-    s.xp_gained = row_int(r, "xp_gained");
-    return s;
-}
+DailyStats todayStats(Store& store) { return read_day(store, store.clock().day_key()).value_or(DailyStats{}); }
 
 std::int64_t currentStreak(Store& store) {
     std::int64_t streak = 0;
     std::string day = store.clock().day_key();
-    while (!store.query("SELECT reviewed FROM daily_stats WHERE date = ? AND reviewed > 0", {day}).empty()) {
+    while (has_reviews_on(store, day)) {
         ++streak;
         day = add_days(day, -1);
     }
@@ -102,21 +82,12 @@ std::int64_t scopedWordCount(Store& store) {
     return count_of(store, "SELECT COUNT(*) as c FROM words w WHERE 1 = 1" + scope, params);
 }
 
-std::int64_t scopedLearnedCount(Store& store) {
-    auto [scope, params] = scopeClause(store, "w");
-    return count_of(
-        store, "SELECT COUNT(*) as c FROM reviews r JOIN words w ON w.id = r.word_id WHERE r.is_learned = 1" + scope,
-        params);
-}
+std::int64_t scopedLearnedCount(Store& store) { return learned_count(store, scopeClause(store, "w")); }
 
 HomeStats homeStats(Store& store) {
     HomeStats h;
-    const TodayStats today = todayStats(store);
-    auto [scope, params] = scopeClause(store, "w");
-    h.due_count = count_of(store,
-                           std::string("SELECT COUNT(*) as c FROM reviews r JOIN words w ON w.id = r.word_id WHERE ") +
-                               kDueCondition + scope,
-                           params);
+    const DailyStats today = todayStats(store);
+    h.due_count = due_count(store, scopeClause(store, "w"));
     // A stored allowance that is not a number allows no new words, as in the due queue.
     const double daily = setting_int(store, "daily_new_words", "20");
     h.new_count =
@@ -132,10 +103,9 @@ HomeStats homeStats(Store& store) {
 
 ProgressSummary progressSummary(Store& store) {
     ProgressSummary p;
-    for (const auto& r : store.query("SELECT date, reviewed, correct FROM daily_stats ORDER BY date DESC LIMIT 30"))
-        p.daily_stats.push_back({row_text(r, "date"), row_int(r, "reviewed"), row_int(r, "correct")});
-    p.total_reviewed = count_of(store, "SELECT COUNT(*) as c FROM review_log");
-    p.total_mastered = count_of(store, "SELECT COUNT(*) as c FROM reviews WHERE is_learned = 1");
+    for (const auto& d : recent_days(store, 30)) p.daily_stats.push_back({d.date, d.reviewed, d.correct});
+    p.total_reviewed = review_log_count(store);
+    p.total_mastered = learned_count(store, std::nullopt);
     p.current_streak = currentStreak(store);
     p.longest_streak = p.current_streak;
     return p;
@@ -152,12 +122,8 @@ json getProgressCalendar(Store& store, std::int64_t days) {
     json out = json::array();
     if (days <= 0) return out;
     days = std::min(days, kMaxCalendarDays);
-    std::map<std::string, json> by_date;
-    for (const auto& r : store.query(
-             "SELECT date, reviewed, correct, incorrect FROM daily_stats WHERE date >= date('now', ?, 'localtime') "
-             "ORDER BY date",
-             {"-" + std::to_string(days) + " days"}))
-        by_date.emplace(row_text(r, "date"), r);
+    std::map<std::string, DailyStats> by_date;
+    for (auto& d : days_since_local(store, days)) by_date.emplace(d.date, d);
 
     const std::string today = store.clock().day_key();
     for (std::int64_t k = days - 1; k >= 0; --k) {
@@ -167,7 +133,7 @@ json getProgressCalendar(Store& store, std::int64_t days) {
             out.push_back({{"date", day}, {"reviewed", 0}, {"correct", 0}, {"pct", 0}});
             continue;
         }
-        const std::int64_t reviewed = row_int(it->second, "reviewed"), correct = row_int(it->second, "correct");
+        const std::int64_t reviewed = it->second.reviewed, correct = it->second.correct;
         out.push_back({{"date", day},
                        {"reviewed", reviewed},
                        {"correct", correct},
@@ -177,37 +143,32 @@ json getProgressCalendar(Store& store, std::int64_t days) {
 }
 
 json getProgressExtras(Store& store) {
-    auto week = store.query(
-        "SELECT COALESCE(SUM(reviewed),0) r, COALESCE(SUM(new_words),0) n, COALESCE(SUM(correct),0) c FROM "
-        "daily_stats WHERE date>=date('now','-7 days')");
-    auto last = store.query(
-        "SELECT COALESCE(SUM(reviewed),0) r, COALESCE(SUM(new_words),0) n FROM daily_stats WHERE "
-        "date>=date('now','-14 days') AND date<date('now','-7 days')");
-    const json& w = week.empty() ? json::object() : week[0];
-    const json& l = last.empty() ? json::object() : last[0];
+    const DailyStats week = day_totals(store, "-7 days"), last = day_totals(store, "-14 days", "-7 days");
     const std::int64_t total = scopedWordCount(store), mastered = scopedLearnedCount(store);
     // Learned words count whole; of the rest of the scope, three in ten are taken as known.
     const double estimate = static_cast<double>(mastered) + round_half_up(static_cast<double>(total - mastered) * 0.3);
     return {{"vocab_estimate", number_json(estimate)},
             {"total_words", total},
             {"mastered", mastered},
-            {"this_week_reviewed", row_int(w, "r")},
-            {"this_week_new", row_int(w, "n")},
-            {"this_week_correct", row_int(w, "c")},
-            {"last_week_reviewed", row_int(l, "r")},
-            {"last_week_new", row_int(l, "n")},
+            {"this_week_reviewed", week.reviewed},
+            {"this_week_new", week.new_words},
+            {"this_week_correct", week.correct},
+            {"last_week_reviewed", last.reviewed},
+            {"last_week_new", last.new_words},
             {"avg_quality_7d", 0}};
 }
 
 json getWeeklyTrends(Store& store) {
     json out = json::array();
-    for (const auto& r : store.query(
-             "SELECT date, reviewed, new_words, ROUND(CAST(correct AS REAL)/MAX(reviewed,1)*100) as correct_pct FROM "
-             "daily_stats WHERE date>=date('now','-7 days') ORDER BY date"))
-        out.push_back({{"date", r["date"]},
-                       {"reviewed", r["reviewed"]},
-                       {"new_words", r["new_words"]},
-                       {"correct_pct", row_has(r, "correct_pct") ? number_json(row_num(r, "correct_pct")) : json(0)}});
+    for (const auto& d : days_since(store, "-7 days")) {
+        // Percentage correct of the day's reviews, rounded half away from zero.
+        const double pct = std::round(100.0 * static_cast<double>(d.correct) /
+                                      static_cast<double>(std::max<std::int64_t>(d.reviewed, 1)));
+        out.push_back({{"date", d.date},
+                       {"reviewed", d.reviewed},
+                       {"new_words", d.new_words},
+                       {"correct_pct", number_json(pct)}});
+    }
     return out;
 }
 
@@ -234,7 +195,7 @@ double count_value(const json& value) {
 json getDailyTasks(Store& store) {
     const std::string today = store.clock().day_key();
     const HomeStats home = homeStats(store);
-    const TodayStats day = todayStats(store);
+    const DailyStats day = todayStats(store);
     const std::int64_t wrong = count_of(store, "SELECT COUNT(DISTINCT word_id) as c FROM spelling_errors");
     const json sessions = quiz_sessions(store.kv());
     const double quizzes = sessions.contains(today) ? count_value(sessions[today]) : 0;
@@ -252,15 +213,7 @@ json getDailyTasks(Store& store) {
     const double fresh = static_cast<double>(day.new_words);
     const double reviewed_old = std::max(0.0, static_cast<double>(day.reviewed) - fresh);
 
-    struct Task {
-        const char* key;
-        const char* title;
-        double done;
-        double target;
-        const char* href;
-        std::string unit;
-    };
-    const Task tasks[] = {
+    const DailyTask tasks[] = {
         {"new_words", "学习新词", std::min(fresh, new_target), new_target, "/learn", "词"},
         {"reviews", "完成复习", std::min(reviewed_old, review_target), review_target, "/review-mms", "词"},
         {"quiz", "完成测验", std::min(quizzes, 1.0), 1, "/quiz", "次"},
@@ -275,7 +228,7 @@ json getDailyTasks(Store& store) {
         if (t.done >= t.target) ++completed;
         sum_done += std::min(t.done, t.target);
         sum_target += t.target;
-        list.push_back(task(t.key, t.title, t.done, t.target, t.href, t.unit));
+        list.push_back(to_json(t));
     }
     const double percent = std::min(100.0, round_half_up(100.0 * sum_done / sum_target));
     return {{"date", today},
@@ -289,9 +242,8 @@ json getDailyTasks(Store& store) {
 }
 
 json checkNotifications(Store& store) {
-    const std::int64_t due = count_of(store, std::string("SELECT COUNT(*) as c FROM reviews r WHERE ") + kDueCondition);
-    auto rows = store.query("SELECT reviewed FROM daily_stats WHERE date = ?", {store.clock().day_key()});
-    const std::int64_t reviewed = rows.empty() ? 0 : row_int(rows[0], "reviewed");
+    const std::int64_t due = due_count(store, std::nullopt);
+    const std::int64_t reviewed = todayStats(store).reviewed;
     return {{"due_today", due}, {"should_remind", due > 0 && reviewed == 0}};
 }
 

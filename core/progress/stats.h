@@ -4,6 +4,7 @@
 // Everything only reads and recomputes on every call. "Today" is the day key (UTC date);
 // only the due condition and the calendar's lower bound use local time.
 
+#include "core/scheduling/review_store.h"
 #include "core/store/store.h"
 
 #include <cstdint>
@@ -11,17 +12,6 @@
 #include <vector>
 
 namespace core {
-
-// Today's `daily_stats` row, or zeros when it has none.
-struct TodayStats {
-    bool has_row = false;
-    std::string date;
-    std::int64_t reviewed = 0;
-    std::int64_t new_words = 0;
-    std::int64_t correct = 0;
-    std::int64_t incorrect = 0;
-    std::int64_t xp_gained = 0;
-};
 
 struct HomeStats {
     std::int64_t due_count = 0;
@@ -53,12 +43,13 @@ struct LevelCount {
     std::int64_t count = 0;
 };
 
-json to_json(const TodayStats& s);
 json to_json(const HomeStats& s);
+json to_json(const DayCount& d);
 json to_json(const ProgressSummary& s);
 json to_json(const std::vector<LevelCount>& levels);
 
-TodayStats todayStats(Store& store);
+// Today's `daily_stats` row, or zeros when it has none.
+DailyStats todayStats(Store& store);
 // Consecutive day keys with reviews, ending today; 0 when today has none yet.
 std::int64_t currentStreak(Store& store);
 HomeStats homeStats(Store& store);

@@ -1,5 +1,6 @@
 #include "core/scheduling/algorithm.h"
 
+#include "core/scheduling/review_store.h"
 #include "core/store/row.h"
 #include "core/store/settings.h"
 
@@ -7,65 +8,78 @@ namespace core {
 
 namespace {
 
-std::string normalised(const std::string& a) { return a == "fsrs" ? "fsrs" : "mms"; }
+// A requested algorithm: fsrs only when exactly "fsrs".
+Algorithm requested(const std::string& text) { return algorithm_from_text(text, Algorithm::Mms); }
 
-void assign(Store& store, std::int64_t word_id, const std::string& algorithm) {
-    store.run("INSERT OR IGNORE INTO reviews (word_id, algorithm) VALUES (?, ?)", {word_id, algorithm});
-    store.run("UPDATE reviews SET algorithm = ? WHERE word_id = ?", {algorithm, word_id});
+json text_json(Algorithm a) { return std::string(to_text(a)); }
+
+// An algorithm's entry; one without rows (total 0) shows whole zeros.
+json to_json(const AlgorithmAverages& a, bool with_fsrs_figures) {
+    auto average = [&](double v, int places) { return a.total == 0 ? json(0) : json(round_to(v, places)); };
+    json e = {{"total", a.total},
+              {"avg_reviews", average(a.avg_reviews, 1)},
+              {"avg_interval_days", average(a.avg_interval_days, 1)}};
+    if (with_fsrs_figures) {
+        e["avg_stability"] = average(a.avg_stability, 2);
+        e["avg_difficulty"] = average(a.avg_difficulty, 2);
+    }
+    return e;
 }
 
 }  // namespace
 
-std::string getDefaultAlgorithm(Store& store) {
-    std::string value = getSetting(store, "default_algorithm", getSetting(store, "algorithm", "fsrs"));
-    return value == "mms" ? "mms" : "fsrs";
+Algorithm defaultAlgorithm(Store& store) {
+    const std::string fsrs(to_text(Algorithm::Fsrs));
+    return algorithm_from_text(getSetting(store, "default_algorithm", getSetting(store, "algorithm", fsrs)),
+                               Algorithm::Fsrs);
 }
 
-json getAlgorithm(Store& store) { return {{"algorithm", getDefaultAlgorithm(store)}}; }
+std::string getDefaultAlgorithm(Store& store) { return std::string(to_text(defaultAlgorithm(store))); }
+
+json getAlgorithm(Store& store) { return {{"algorithm", text_json(defaultAlgorithm(store))}}; }
 
 json setAlgorithm(Store& store, const std::string& algorithm) {
-    std::string t = normalised(algorithm);
+    const std::string t(to_text(requested(algorithm)));
     setSetting(store, "algorithm", t);
     setSetting(store, "default_algorithm", t);
     return {{"algorithm", t}};
 }
 
 json getWordAlgorithm(Store& store, std::int64_t word_id) {
-    auto rows = store.query("SELECT algorithm FROM reviews WHERE word_id = ?", {word_id});
-    std::string a = rows.empty() ? "" : row_text(rows[0], "algorithm", "");
-    return {{"word_id", word_id}, {"algorithm", a.empty() ? getDefaultAlgorithm(store) : a}};
+    const auto row = read_review(store, word_id);
+    const Algorithm a = row && row->algorithm ? *row->algorithm : defaultAlgorithm(store);
+    return {{"word_id", word_id}, {"algorithm", text_json(a)}};
 }
 
 json setWordAlgorithm(Store& store, std::int64_t word_id, const std::string& algorithm) {
-    std::string t = normalised(algorithm);
-    assign(store, word_id, t);
-    return {{"word_id", word_id}, {"algorithm", t}, {"success", true}};
+    const Algorithm a = requested(algorithm);
+    assign_algorithm(store, word_id, a);
+    return {{"word_id", word_id}, {"algorithm", text_json(a)}, {"success", true}};
 }
 
 json setWordAlgorithmBatch(Store& store, const json& word_ids, const std::string& algorithm) {
-    std::string t = normalised(algorithm);
+    const Algorithm a = requested(algorithm);
     std::int64_t count = 0;
     if (word_ids.is_array()) {
         Store::Transaction tx(store);
         for (const auto& id : word_ids) {
-            assign(store, id.is_number() ? id.get<std::int64_t>() : 0, t);
+            assign_algorithm(store, id.is_number() ? id.get<std::int64_t>() : 0, a);
             ++count;
         }
         tx.commit();
     }
-    return {{"count", count}, {"algorithm", t}};
+    return {{"count", count}, {"algorithm", text_json(a)}};
 }
 
 json abTestAssign(Store& store, std::int64_t block_size) {
-    auto rows = store.query(
-        "SELECT w.id FROM words w LEFT JOIN reviews r ON r.word_id = w.id WHERE COALESCE(r.total_reviews, 0) = 0 "
-        "ORDER BY w.id");
+    const std::vector<std::int64_t> ids = unreviewed_word_ids(store);
     const std::int64_t block = std::max<std::int64_t>(1, block_size);
     std::int64_t mms = 0, fsrs = 0, p = 0;
     Store::Transaction tx(store);
-    for (const auto& row : rows) {
-        bool even = (p++ / block) % 2 == 0;
-        assign(store, row_int(row, "id"), even ? "mms" : "fsrs");
+    for (const std::int64_t id : ids) {
+        // Blocks of `block` words alternate, starting with MMS.
+        const bool even = (p++ / block) % 2 == 0;
+        assign_algorithm(store, id, even ? Algorithm::Mms : Algorithm::Fsrs);
         (even ? mms : fsrs)++;
     }
     tx.commit();
@@ -73,25 +87,12 @@ json abTestAssign(Store& store, std::int64_t block_size) {
 }
 
 json compareAlgorithms(Store& store) {
-    auto rows = store.query(
-        "SELECT COALESCE(NULLIF(algorithm, ''), 'mms') as algorithm, COUNT(*) as total, AVG(total_reviews) as "
-        "avg_reviews, AVG(interval_days) as avg_interval_days, AVG(CASE WHEN algorithm = 'fsrs' THEN factor END) as "
-        "avg_stability, AVG(CASE WHEN algorithm = 'fsrs' THEN difficulty END) as avg_difficulty FROM reviews GROUP BY "
-        "COALESCE(NULLIF(algorithm, ''), 'mms') ORDER BY algorithm");
     json out = json::object();
-    for (const auto& row : rows) {
-        json e = json::object();
-        e["total"] = row_int(row, "total");
-        e["avg_reviews"] = round_to(row_num(row, "avg_reviews"), 1);
-        e["avg_interval_days"] = round_to(row_num(row, "avg_interval_days"), 1);
-        e["avg_stability"] = round_to(row_num(row, "avg_stability"), 2);
-        e["avg_difficulty"] = round_to(row_num(row, "avg_difficulty"), 2);
-        out[row_text(row, "algorithm")] = e;
-    }
-    if (!out.contains("mms")) out["mms"] = {{"total", 0}, {"avg_reviews", 0}, {"avg_interval_days", 0}};
-    if (!out.contains("fsrs"))
-        out["fsrs"] = {
-            {"total", 0}, {"avg_reviews", 0}, {"avg_interval_days", 0}, {"avg_stability", 0}, {"avg_difficulty", 0}};
+    for (const auto& a : algorithm_averages(store)) out[a.algorithm] = to_json(a, true);
+    // A missing MMS entry has no FSRS figures; a missing FSRS entry has them, as zeros.
+    const std::string mms(to_text(Algorithm::Mms)), fsrs(to_text(Algorithm::Fsrs));
+    if (!out.contains(mms)) out[mms] = to_json(AlgorithmAverages{}, false);
+    if (!out.contains(fsrs)) out[fsrs] = to_json(AlgorithmAverages{}, true);
     return out;
 }
 

@@ -2,13 +2,16 @@
 // Which scheduler a word uses: the learner's default for new words, per-word choice, the
 // alternating assignment for comparing the two, and their averages side by side.
 
+#include "core/scheduling/review_types.h"
 #include "core/store/store.h"
 
 #include <string>
 
 namespace core {
 
-// "mms" only when the stored default (or, without one, `algorithm`) is exactly "mms".
+// Mms only when the stored default (or, without one, `algorithm`) is exactly "mms".
+Algorithm defaultAlgorithm(Store& store);
+// The same as its text, for the modules that store it.
 std::string getDefaultAlgorithm(Store& store);
 json getAlgorithm(Store& store);
 json setAlgorithm(Store& store, const std::string& algorithm);

@@ -1,6 +1,6 @@
 #include "core/scheduling/due.h"
 
-#include "core/store/row.h"
+#include "core/scheduling/review_store.h"
 #include "core/store/settings.h"
 
 #include <algorithm>
@@ -20,36 +20,21 @@ std::string due_order(const std::string& word_sort) {
 }
 
 std::vector<json> dueQueue(Store& store, const Clock& clock, std::int64_t limit) {
-    const std::string today = clock.day_key();
-    auto [scope, scope_params] = scopeClause(store, "w");
+    const WordScope scope = scopeClause(store, "w");
     const std::string order = due_order(getSetting(store, "word_sort", "default"));
+    std::vector<json> due = due_words(store, scope, order, limit);
 
-    Params params = scope_params;
-    params.emplace_back(limit);
-    std::vector<json> due = store.query(
-        "SELECT w.*, r.* FROM words w JOIN reviews r ON w.id = r.word_id WHERE COALESCE(r.total_reviews, 0) > 0 AND "
-        "r.next_review IS NOT NULL AND datetime(r.next_review) <= datetime('now', 'localtime') AND "
-        "COALESCE(r.is_blocked, 0) = 0 AND COALESCE(r.phase, 'new') NOT IN ('mastered', 'suspended')" +
-            scope + order + " LIMIT ?",
-        params);
-
-    double daily = setting_int(store, "daily_new_words", "20");
-    auto done = store.query("SELECT COALESCE(SUM(new_words), 0) as cnt FROM daily_stats WHERE date = ?", {today});
+    // New words fill what the due words leave of the limit, within the day's allowance; an
+    // allowance that is not a number allows none.
+    const double daily = setting_int(store, "daily_new_words", "20");
+    const auto today = read_day(store, clock.day_key());
     double allowance = 0;
     if (!std::isnan(daily))
-        allowance = std::max(0.0, std::min(daily - (done.empty() ? 0.0 : row_num(done[0], "cnt")),
+        allowance = std::max(0.0, std::min(daily - static_cast<double>(today ? today->new_words : 0),
                                            static_cast<double>(limit) - static_cast<double>(due.size())));
     if (allowance > 0) {
-        Params new_params = scope_params;
-        new_params.emplace_back(static_cast<std::int64_t>(allowance));
-        auto fresh = store.query(
-            "SELECT w.*, COALESCE(r.total_reviews, 0) as total_reviews, COALESCE(r.algorithm, '') as algorithm FROM "
-            "words w LEFT JOIN reviews r ON w.id = r.word_id WHERE (r.word_id IS NULL OR COALESCE(r.total_reviews, 0) "
-            "= 0)" +
-                scope + order + " LIMIT ?",
-            new_params);
-        for (auto& w : fresh) {
-            w["phase"] = "new";
+        for (auto& w : new_words(store, scope, order, static_cast<std::int64_t>(allowance))) {
+            w["phase"] = std::string(to_text(Phase::New));
             due.push_back(std::move(w));
         }
     }

@@ -3,9 +3,9 @@
 #include "core/store/clock.h"
 #include "core/store/row.h"
 #include "core/store/settings.h"
+#include "core/store/text.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 
 namespace core {
@@ -23,33 +23,37 @@ double param(Store& store, const char* key, const char* stored_default, bool int
     return clamp(v, lo, hi);
 }
 
-std::string trim_lower(std::string s) {
-    size_t b = s.find_first_not_of(" \t\r\n"), e = s.find_last_not_of(" \t\r\n");
-    s = b == std::string::npos ? "" : s.substr(b, e - b + 1);
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
+// Grade 1-4 of a category: forgotten, hard, good, easy.
+int grade_of(Category c) {
+    switch (c) {
+        case Category::Forget:
+            return 1;
+        case Category::Uncertain:
+            return 2;
+        case Category::WellFamiliar:
+        case Category::Mastered:
+            return 4;
+        case Category::Familiar:
+        case Category::Unwanted:
+            break;
+    }
+    return 3;
 }
 
 }  // namespace
 
-std::pair<std::string, int> fsrs_category(const json& response) {
+Category fsrs_category(const json& response) {
     if (response.is_number()) {
-        double r = round_half_up(response.get<double>());
-        if (r == 0) return {"forget", 1};
-        if (r == 1) return {"uncertain", 2};
-        if (r == 2) return {"familiar", 3};
-        if (r == 3 || r == 4) return {"well_familiar", 4};
-        if (r == 5) return {"mastered", 4};
-        return {"familiar", 3};
+        const double r = round_half_up(response.get<double>());
+        if (r == 0) return Category::Forget;
+        if (r == 1) return Category::Uncertain;
+        if (r == 2) return Category::Familiar;
+        if (r == 3 || r == 4) return Category::WellFamiliar;
+        if (r == 5) return Category::Mastered;
+        return Category::Familiar;
     }
-    if (response.is_string()) {
-        std::string t = trim_lower(response.get<std::string>());
-        if (t == "forget") return {t, 1};
-        if (t == "uncertain") return {t, 2};
-        if (t == "familiar") return {t, 3};
-        if (t == "well_familiar" || t == "mastered") return {t, 4};
-    }
-    return {"familiar", 3};
+    if (response.is_string()) return category_from_text(trim_lower(response.get<std::string>()));
+    return Category::Familiar;
 }
 
 FsrsParams fsrsParams(Store& store) {
@@ -65,22 +69,21 @@ FsrsParams fsrsParams(Store& store) {
     return p;
 }
 
-FsrsState fsrsState(const json& row, const std::string& today) {
+FsrsState fsrsState(const std::optional<ReviewState>& row, const std::string& today) {
     FsrsState s;
-    double d = row_num(row, "difficulty", 0);
-    s.difficulty = d == 0 ? 5 : d;
-    s.stability = row_num(row, "factor", 0);
-    std::string last = row_text(row, "last_reviewed", "");
-    if (auto days = days_between(last, today)) s.elapsed_days = std::max<std::int64_t>(0, *days);
-    s.total_reviews = row_int(row, "total_reviews", 0);
-    s.lapses = row_int(row, "lapses", 0);
+    if (!row) return s;
+    s.difficulty = row->difficulty == 0 ? 5 : row->difficulty;
+    s.stability = row->factor;
+    if (auto days = days_between(row->last_reviewed, today)) s.elapsed_days = std::max<std::int64_t>(0, *days);
+    s.total_reviews = row->total_reviews;
+    s.lapses = row->lapses;
     return s;
 }
 
-FsrsResult fsrsSchedule(const FsrsState& state, const json& response, const FsrsParams& params,
-                        const std::string& today) {
+FsrsResult fsrsSchedule(const FsrsState& state, Category response, const FsrsParams& params, const std::string& today) {
     const auto& w = params.w;
-    auto [category, g] = fsrs_category(response);
+    const Category category = response == Category::Unwanted ? Category::Familiar : response;
+    const int g = grade_of(category);
     const double S = state.stability;
     const double D = state.difficulty == 0 ? w[11] : state.difficulty;
     const double t = static_cast<double>(state.elapsed_days);
@@ -124,13 +127,13 @@ FsrsResult fsrsSchedule(const FsrsState& state, const json& response, const Fsrs
 
     FsrsResult r;
     r.lapses = state.lapses + (g == 1 ? 1 : 0);
-    r.phase = g == 1 ? "learning" : "review";
+    r.phase = g == 1 ? Phase::Learning : Phase::Review;
     r.is_learned = g != 1 && I >= 21;
-    if (category == "mastered") {
+    if (category == Category::Mastered) {
         I = params.max_interval_days;
         S2 = std::max(S2, static_cast<double>(I));
         R = 1;
-        r.phase = "mastered";
+        r.phase = Phase::Mastered;
         r.is_learned = true;
     } else if (n <= 0) {
         static const double first_r[] = {0.25, 0.55, 0.82, 0.95};
@@ -157,10 +160,10 @@ json to_json(const FsrsResult& r) {
     j["interval_days"] = r.interval_days;
     j["interval_minutes"] = 0;
     j["next_review_date"] = r.next_review_date;
-    j["phase"] = r.phase;
+    j["phase"] = to_text(r.phase);
     j["lapses"] = r.lapses;
     j["is_learned"] = r.is_learned;
-    j["response_category"] = r.response_category;
+    j["response_category"] = to_text(r.response_category);
     j["fm"] = r.fm;
     j["factor"] = r.stability;
     j["learning_step"] = 0;

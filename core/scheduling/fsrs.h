@@ -2,10 +2,13 @@
 // The FSRS-style scheduler: difficulty, stability and retrievability of a word's memory, and
 // the next interval in whole days for one response. A pure step over a state and parameters.
 
+#include "core/scheduling/review_store.h"
+#include "core/scheduling/review_types.h"
 #include "core/store/store.h"
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace core {
@@ -34,10 +37,10 @@ struct FsrsResult {
     double retrievability = 0;
     std::int64_t interval_days = 0;
     std::string next_review_date;
-    std::string phase;
+    Phase phase = Phase::Review;
     std::int64_t lapses = 0;
     bool is_learned = false;
-    std::string response_category;
+    Category response_category = Category::Familiar;
     std::int64_t fm = 0;
     bool is_leech = false;
     bool should_suspend = false;
@@ -47,13 +50,13 @@ json to_json(const FsrsResult& r);
 
 // The five settings, read now, with their fallbacks and clamps.
 FsrsParams fsrsParams(Store& store);
-// Input state from a `reviews` row (null: no row); `today` is the day key.
-FsrsState fsrsState(const json& row, const std::string& today);
-// One step. `response` is a category text or a number (anything else counts as familiar).
-FsrsResult fsrsSchedule(const FsrsState& state, const json& response, const FsrsParams& params,
-                        const std::string& today);
+// Input state from a word's `reviews` row (none: a fresh word); `today` is the day key.
+FsrsState fsrsState(const std::optional<ReviewState>& row, const std::string& today);
+// One step for an answer category (unwanted counts as familiar).
+FsrsResult fsrsSchedule(const FsrsState& state, Category response, const FsrsParams& params, const std::string& today);
 
-// Category used for a response, with its grade 1-4.
-std::pair<std::string, int> fsrs_category(const json& response);
+// Category of a response: a number rounded to a grade, or a category text trimmed and lower
+// cased; anything else familiar.
+Category fsrs_category(const json& response);
 
 }  // namespace core

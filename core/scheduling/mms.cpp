@@ -11,26 +11,39 @@ namespace {
 
 constexpr std::int64_t kLearningSteps[] = {1, 10, 1440};
 
-int response_value(const std::string& r) {
-    if (r == "well_familiar") return 3;
-    if (r == "familiar") return 2;
-    if (r == "uncertain") return 1;
-    if (r == "forget" || r == "sticking") return 0;
-    if (r == "unwanted") return -1;
-    return 1;
+// Value 0-3 of an answer; mastered and unwanted are handled before it is asked.
+int response_value(Category c) {
+    switch (c) {
+        case Category::WellFamiliar:
+            return 3;
+        case Category::Familiar:
+            return 2;
+        case Category::Forget:
+            return 0;
+        default:
+            return 1;
+    }
 }
 
-const char* category_of(int v) {
-    static const char* names[] = {"forget", "uncertain", "familiar", "well_familiar"};
-    return names[std::clamp(v, 0, 3)];
+Category category_of(int v) {
+    static const Category categories[] = {Category::Forget, Category::Uncertain, Category::Familiar,
+                                          Category::WellFamiliar};
+    return categories[std::clamp(v, 0, 3)];
 }
 
-double fm_change(const std::string& a) {
-    if (a == "well_familiar") return 3;
-    if (a == "familiar") return 1;
-    if (a == "uncertain") return -1;
-    if (a == "forget") return -2;
-    return 0;
+double fm_change(Category a) {
+    switch (a) {
+        case Category::WellFamiliar:
+            return 3;
+        case Category::Familiar:
+            return 1;
+        case Category::Uncertain:
+            return -1;
+        case Category::Forget:
+            return -2;
+        default:
+            return 0;
+    }
 }
 
 std::int64_t base_interval(double fm) {
@@ -54,7 +67,7 @@ std::int64_t durability(const MmsState& s) {
     return std::min<std::int64_t>(100, static_cast<std::int64_t>(round_half_up(v)));
 }
 
-MmsResult base_result(const MmsState& s, const std::string& category) {
+MmsResult base_result(const MmsState& s, Category category) {
     MmsResult r;
     r.fm = s.fm;
     r.phase = s.phase;
@@ -68,17 +81,17 @@ MmsResult base_result(const MmsState& s, const std::string& category) {
     return r;
 }
 
-MmsResult learning_result(const MmsState& s, const std::string& category, std::int64_t now_ms) {
+MmsResult learning_result(const MmsState& s, Category category, std::int64_t now_ms) {
     MmsResult r = base_result(s, category);
     std::int64_t m = s.learning_step >= 0 && s.learning_step < 3 ? kLearningSteps[s.learning_step] : 1;
-    r.phase = "learning";
+    r.phase = Phase::Learning;
     r.interval_days = 0;
     r.interval_minutes = m;
     r.next_review_date = local_format(now_ms + m * 60000, "%Y-%m-%d %H:%M");
     return r;
 }
 
-MmsResult review_result(const MmsState& s, const std::string& category, Rng& rng, std::int64_t now_ms) {
+MmsResult review_result(const MmsState& s, Category category, Rng& rng, std::int64_t now_ms) {
     MmsResult r = base_result(s, category);
     std::int64_t d = base_interval(s.fm);
     if (s.difficulty >= 1 && s.difficulty <= 10) d = std::max<std::int64_t>(1, d + difficulty_offset(s.difficulty));
@@ -95,10 +108,10 @@ MmsResult review_result(const MmsState& s, const std::string& category, Rng& rng
     return r;
 }
 
-MmsResult mastered_result(const MmsState& s, const std::string& category) {
+MmsResult mastered_result(const MmsState& s, Category category) {
     MmsResult r = base_result(s, category);
     r.fm = 100;
-    r.phase = "mastered";
+    r.phase = Phase::Mastered;
     r.learning_step = 0;
     r.interval_days = 36500;
     r.interval_minutes = 0;
@@ -109,16 +122,16 @@ MmsResult mastered_result(const MmsState& s, const std::string& category) {
     return r;
 }
 
-MmsResult review_step(MmsState& s, const std::string& a, int v, Rng& rng, std::int64_t now_ms) {
+MmsResult review_step(MmsState& s, Category a, int v, Rng& rng, std::int64_t now_ms) {
     s.fm = std::clamp(s.fm + fm_change(a), 0.0, 10.0);
-    if (a == "forget") ++s.lapses;
+    if (a == Category::Forget) ++s.lapses;
     if (s.lapses >= 4) {
-        s.phase = "suspended";
+        s.phase = Phase::Suspended;
         s.is_suspended = true;
         return review_result(s, a, rng, now_ms);
     }
     if (s.fm <= 2 && v < 2) {
-        s.phase = "learning";
+        s.phase = Phase::Learning;
         s.learning_step = 0;
         return learning_result(s, a, now_ms);
     }
@@ -127,109 +140,105 @@ MmsResult review_step(MmsState& s, const std::string& a, int v, Rng& rng, std::i
 
 }  // namespace
 
-MmsResult mmsSchedule(MmsState& s, const std::string& response, Rng& rng, std::int64_t now_ms) {
-    if (response == "mastered" || response == "unwanted") {
-        s.phase = "mastered";
+MmsResult mmsSchedule(MmsState& s, Category response, Rng& rng, std::int64_t now_ms) {
+    if (response == Category::Mastered || response == Category::Unwanted) {
+        s.phase = Phase::Mastered;
         s.is_finished = true;
         s.fm = 100;
-        if (response == "mastered") ++s.total_reviews;
+        if (response == Category::Mastered) ++s.total_reviews;
         return mastered_result(s, response);
     }
-    const int v = std::clamp(response_value(response), 0, 3);
+    const int v = response_value(response);
     ++s.total_reviews;
-    const std::string a = category_of(v);
-    if (s.phase == "new") {
-        s.fm = std::max(0.0, s.fm + fm_change(a));
-        if (v >= 2) {
-            s.phase = "review";
-            s.fm = std::max(s.fm, 2.0);
-            return review_result(s, a, rng, now_ms);
-        }
-        s.phase = "learning";
-        s.learning_step = 0;
-        return learning_result(s, a, now_ms);
-    }
-    if (s.phase == "learning") {
-        s.fm = std::max(0.0, s.fm + fm_change(a));
-        if (v >= 2) {
-            ++s.learning_step;
-            if (s.learning_step >= 3) {
-                s.phase = "review";
-                s.fm = std::max(s.fm, 3.0);
+    const Category a = category_of(v);
+    switch (s.phase) {
+        case Phase::New:
+            s.fm = std::max(0.0, s.fm + fm_change(a));
+            if (v >= 2) {
+                s.phase = Phase::Review;
+                s.fm = std::max(s.fm, 2.0);
                 return review_result(s, a, rng, now_ms);
             }
+            s.phase = Phase::Learning;
+            s.learning_step = 0;
             return learning_result(s, a, now_ms);
-        }
-        if (s.learning_step > 0) --s.learning_step;
-        ++s.lapses;
-        return learning_result(s, a, now_ms);
-    }
-    if (s.phase == "mastered") {
-        if (a == "forget" || a == "uncertain") {
-            s.phase = "review";
-            s.is_finished = false;
-            s.fm = std::max(s.fm - 20, 5.0);
+        case Phase::Learning:
+            s.fm = std::max(0.0, s.fm + fm_change(a));
+            if (v >= 2) {
+                ++s.learning_step;
+                if (s.learning_step >= 3) {
+                    s.phase = Phase::Review;
+                    s.fm = std::max(s.fm, 3.0);
+                    return review_result(s, a, rng, now_ms);
+                }
+                return learning_result(s, a, now_ms);
+            }
+            if (s.learning_step > 0) --s.learning_step;
             ++s.lapses;
-            return review_result(s, a, rng, now_ms);
-        }
-        return mastered_result(s, a);
-    }
-    if (s.phase == "suspended") {
-        if (s.is_suspended) {
-            MmsResult r = base_result(s, "forget");
-            r.phase = "suspended";
-            r.learning_step = 0;
-            r.interval_days = 9999;
-            r.interval_minutes = 0;
-            r.next_review_date = "9999-12-31";
-            r.is_leech = true;
-            r.should_suspend = true;
-            return r;
-        }
-        s.phase = "review";
-        return review_result(s, "familiar", rng, now_ms);
+            return learning_result(s, a, now_ms);
+        case Phase::Mastered:
+            if (a == Category::Forget || a == Category::Uncertain) {
+                s.phase = Phase::Review;
+                s.is_finished = false;
+                s.fm = std::max(s.fm - 20, 5.0);
+                ++s.lapses;
+                return review_result(s, a, rng, now_ms);
+            }
+            return mastered_result(s, a);
+        case Phase::Suspended:
+            if (s.is_suspended) {
+                MmsResult r = base_result(s, Category::Forget);
+                r.phase = Phase::Suspended;
+                r.learning_step = 0;
+                r.interval_days = 9999;
+                r.interval_minutes = 0;
+                r.next_review_date = "9999-12-31";
+                r.is_leech = true;
+                r.should_suspend = true;
+                return r;
+            }
+            s.phase = Phase::Review;
+            return review_result(s, Category::Familiar, rng, now_ms);
+        case Phase::Review:
+            break;
     }
     return review_step(s, a, v, rng, now_ms);
 }
 
-MmsState mms_state_plain(const json& row) {
-    MmsState s;
-    s.fm = row_num(row, "fm", 0);
-    s.phase = row_text(row, "phase", "");
-    s.learning_step = row_int(row, "learning_step", 0);
-    s.factor = row_num(row, "factor", 0);
-    s.difficulty = row_num(row, "difficulty", 0);
-    s.interval_days = row_int(row, "interval_days", 0);
-    s.interval_minutes = 0;
-    s.lapses = row_int(row, "lapses", 0);
-    s.leech_count = row_int(row, "leech_count", 0);
-    s.total_reviews = row_int(row, "total_reviews", 0);
-    s.is_suspended = s.is_blocked = row_int(row, "is_blocked", 0) == 1;
-    s.is_finished = row_int(row, "is_learned", 0) == 1;
-    return s;
-}
-
-MmsState mms_state_with_fallbacks(const json& row) {
-    if (row.is_null()) {
+MmsState mmsState(const std::optional<ReviewState>& row, MmsRead read) {
+    if (!row) {
         MmsState fresh;
         fresh.fm = 0;
         return fresh;
     }
-    // The stored state, with a stored 0 (or nothing) replaced by each column's fallback.
-    MmsState s = mms_state_plain(row);
+    MmsState s;
+    s.fm = row->fm;
+    s.phase = row->phase.value_or(Phase::Review);
+    s.learning_step = row->learning_step;
+    s.factor = row->factor;
+    s.difficulty = row->difficulty;
+    s.interval_days = row->interval_days;
+    s.interval_minutes = 0;
+    s.lapses = row->lapses;
+    s.leech_count = row->leech_count;
+    s.total_reviews = row->total_reviews;
+    s.is_suspended = s.is_blocked = row->is_blocked;
+    s.is_finished = row->is_learned;
+    if (read == MmsRead::Plain) return s;
+
     auto or_else = [](double v, double fallback) { return v == 0 ? fallback : v; };
-    s.fm = or_else(s.fm, or_else(row_num(row, "ease_factor", 0), 2.5));
-    if (s.phase.empty()) s.phase = "new";
+    s.fm = or_else(s.fm, or_else(row->ease_factor, 2.5));
+    s.phase = row->phase.value_or(Phase::New);
     s.factor = or_else(s.factor, 1);
     s.difficulty = or_else(s.difficulty, 5);
-    s.interval_minutes = row_int(row, "interval_minutes", 0);
+    s.interval_minutes = row->interval_minutes;
     return s;
 }
 
 json to_json(const MmsResult& r) {
     json j = json::object();
     j["fm"] = r.fm;
-    j["phase"] = r.phase;
+    j["phase"] = to_text(r.phase);
     j["learning_step"] = r.learning_step;
     j["factor"] = r.factor;
     j["difficulty"] = r.difficulty;
@@ -239,7 +248,7 @@ json to_json(const MmsResult& r) {
     j["memory_durability"] = r.memory_durability;
     j["is_leech"] = r.is_leech;
     j["should_suspend"] = r.should_suspend;
-    j["response_category"] = r.response_category;
+    j["response_category"] = to_text(r.response_category);
     return j;
 }
 

@@ -2,18 +2,21 @@
 // The MMS scheduler: a phase machine from "new" through minute-long learning steps into
 // reviews whose interval follows a familiarity score, with leech and suspension by lapses.
 
+#include "core/scheduling/review_store.h"
+#include "core/scheduling/review_types.h"
 #include "core/store/clock.h"
 #include "core/store/rng.h"
 #include "core/store/store.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace core {
 
 struct MmsState {
     double fm = 2.5;
-    std::string phase = "new";
+    Phase phase = Phase::New;
     std::int64_t learning_step = 0;
     double factor = 1;
     double difficulty = 5;
@@ -29,7 +32,7 @@ struct MmsState {
 
 struct MmsResult {
     double fm = 0;
-    std::string phase;
+    Phase phase = Phase::New;
     std::int64_t learning_step = 0;
     double factor = 1;
     double difficulty = 5;
@@ -39,17 +42,19 @@ struct MmsResult {
     std::int64_t memory_durability = 0;
     bool is_leech = false;
     bool should_suspend = false;
-    std::string response_category;
+    Category response_category = Category::Uncertain;
 };
 
 json to_json(const MmsResult& r);
 
 // One step; updates the state as it goes (fm, phase, step, lapses, counts, flags).
 // `now_ms` is the instant of the review; local dates follow TZ.
-MmsResult mmsSchedule(MmsState& state, const std::string& response, Rng& rng, std::int64_t now_ms);
+MmsResult mmsSchedule(MmsState& state, Category response, Rng& rng, std::int64_t now_ms);
 
-// State from a `reviews` row as stored, and with the fallbacks of the learn screen's path.
-MmsState mms_state_plain(const json& row);
-MmsState mms_state_with_fallbacks(const json& row);  // null row: a fresh word
+// State from a word's `reviews` row. Plain: as stored (no phase acts as review). With
+// fallbacks (the learn screen's path): a stored 0 or nothing replaced by each field's
+// default. No row: a fresh word.
+enum class MmsRead { Plain, WithFallbacks };
+MmsState mmsState(const std::optional<ReviewState>& row, MmsRead read);
 
 }  // namespace core

@@ -1,9 +1,10 @@
 #include "core/scheduling/wrong_words.h"
 
+#include "core/scheduling/review_store.h"
 #include "core/store/row.h"
+#include "core/store/text.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <map>
@@ -21,14 +22,6 @@ constexpr size_t kRecentProfile = 20;
 constexpr size_t kRecentGroup = 30;
 constexpr size_t kFrequentGroup = 20;
 constexpr size_t kFocusWords = 5;
-
-std::string trimmed_lower(const std::string& text) {
-    size_t b = text.find_first_not_of(" \t\r\n\f\v"), e = text.find_last_not_of(" \t\r\n\f\v");
-    if (b == std::string::npos) return "";
-    std::string out = text.substr(b, e - b + 1);
-    for (char& ch : out) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-    return out;
-}
 
 // A word id from a number or numeric text; nullopt for anything else or for a value that is
 // not a whole number.
@@ -144,18 +137,14 @@ const char* queue_title(const std::string& key) {
 
 json logQuizError(Store& store, std::int64_t word_id, const std::string& user_input, const std::string& correct_word) {
     if (word_id == 0) {
-        auto rows = store.query("SELECT id FROM words WHERE english = ?", {trimmed_lower(correct_word)});
+        auto rows = store.query("SELECT id FROM words WHERE english = ?", {trim_lower(correct_word)});
         if (!rows.empty()) word_id = row_int(rows[0], "id");
     }
     if (word_id == 0) return {{"success", false}};
     Store::Transaction tx(store);
     store.run("INSERT INTO spelling_errors (word_id, user_input, correct_word, error_type) VALUES (?,?,?,?)",
               {word_id, user_input, correct_word, std::string("quiz")});
-    // Every quiz error is a lapse; from the third lapse on it also counts towards the leech mark.
-    store.run(
-        "UPDATE reviews SET lapses = COALESCE(lapses, 0) + 1, leech_count = CASE WHEN COALESCE(lapses, 0) + 1 >= 3 "
-        "THEN COALESCE(leech_count, 0) + 1 ELSE COALESCE(leech_count, 0) END WHERE word_id = ?",
-        {word_id});
+    add_quiz_lapse(store, word_id);
     tx.commit();
     return {{"success", true}};
 }

@@ -36,8 +36,11 @@ TEST(Stats, empty_database) {
     EXPECT_EQ(h.call("progressExtras").dump(),
               R"({"vocab_estimate":0,"total_words":0,"mastered":0,"this_week_reviewed":0,"this_week_new":0,)"
               R"("this_week_correct":0,"last_week_reviewed":0,"last_week_new":0,"avg_quality_7d":0})");
-    EXPECT_EQ(core::to_json(core::todayStats(h.store())).dump(),
-              R"({"reviewed":0,"new_words":0,"correct":0,"incorrect":0,"xp_gained":0})");
+    const core::DailyStats today = core::todayStats(h.store());
+    EXPECT_EQ(today.date, "");
+    EXPECT_EQ(
+        (std::vector<std::int64_t>{today.reviewed, today.new_words, today.correct, today.incorrect, today.xp_gained}),
+        std::vector<std::int64_t>(5, 0));
 
     json calendar = h.call("progressCalendar");
     ASSERT_EQ(calendar.size(), 90u);

@@ -12,7 +12,7 @@ namespace {
 const std::string kToday = "2026-03-01";
 
 core::FsrsResult step(core::FsrsState s, const json& response, core::FsrsParams p = {}) {
-    return core::fsrsSchedule(s, response, p, kToday);
+    return core::fsrsSchedule(s, core::fsrs_category(response), p, kToday);
 }
 
 }  // namespace
@@ -40,7 +40,7 @@ TEST(Fsrs, first_review_by_response) {
         EXPECT_EQ(r.interval_days, c.interval);
         EXPECT_EQ(r.fm, c.fm);
         EXPECT_EQ(r.lapses, c.lapses);
-        EXPECT_EQ(r.phase, c.phase);
+        EXPECT_EQ(core::to_text(r.phase), c.phase);
         EXPECT_EQ(r.is_learned, c.learned);
         EXPECT_EQ(r.next_review_date, core::add_days(kToday, c.interval));
     }
@@ -130,7 +130,8 @@ TEST(Fsrs, response_mapping) {
         {" FORGET", "forget"},
         {json::array(), "familiar"},
     };
-    for (const auto& c : cases) EXPECT_EQ(core::fsrs_category(c.response).first, c.category) << c.response.dump();
+    for (const auto& c : cases)
+        EXPECT_EQ(core::to_text(core::fsrs_category(c.response)), c.category) << c.response.dump();
 }
 
 TEST(Fsrs, leech_and_suspend_thresholds) {
@@ -184,8 +185,12 @@ TEST(Fsrs, parameters_from_settings) {
 }
 
 TEST(Fsrs, state_from_row) {
-    json row = {
-        {"difficulty", 0}, {"factor", 3.5}, {"last_reviewed", "2026-02-26"}, {"total_reviews", 4}, {"lapses", 2}};
+    core::ReviewState row;
+    row.difficulty = 0;
+    row.factor = 3.5;
+    row.last_reviewed = "2026-02-26";
+    row.total_reviews = 4;
+    row.lapses = 2;
     auto s = core::fsrsState(row, kToday);
     EXPECT_EQ(s.difficulty, 5);
     EXPECT_EQ(s.stability, 3.5);
@@ -193,10 +198,10 @@ TEST(Fsrs, state_from_row) {
     EXPECT_EQ(s.total_reviews, 4);
     EXPECT_EQ(s.lapses, 2);
     for (const char* last : {"", "garbage", "2026-03-05"}) {  // absent, not a date, in the future
-        row["last_reviewed"] = last;
+        row.last_reviewed = last;
         EXPECT_EQ(core::fsrsState(row, kToday).elapsed_days, 0) << last;
     }
-    auto empty = core::fsrsState(nullptr, kToday);
+    auto empty = core::fsrsState(std::nullopt, kToday);
     EXPECT_EQ(empty.difficulty, 5);
     EXPECT_EQ(empty.total_reviews, 0);
 }

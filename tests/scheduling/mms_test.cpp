@@ -14,7 +14,7 @@ const std::int64_t kNow = *core::parse_iso_instant("2026-03-01T07:00:00Z");
 
 core::MmsResult run(core::MmsState& s, const std::string& response, std::uint64_t seed = 1) {
     core::Rng rng(seed);
-    return core::mmsSchedule(s, response, rng, kNow);
+    return core::mmsSchedule(s, core::mms_answer_from_text(response), rng, kNow);
 }
 
 // The interval before the spread: the spread moves d by at most 15 % either way.
@@ -46,7 +46,7 @@ TEST(Mms, from_new_word_by_response) {
         core::MmsState s;
         auto r = run(s, c.response);
         EXPECT_DOUBLE_EQ(r.fm, c.fm);
-        EXPECT_EQ(r.phase, c.phase);
+        EXPECT_EQ(core::to_text(r.phase), c.phase);
         EXPECT_EQ(r.interval_minutes, c.minutes);
         if (c.days_before_spread > 0) expect_spread_of(r.interval_days, c.days_before_spread);
         if (c.durability >= 0) {
@@ -74,11 +74,11 @@ TEST(Mms, learning_steps) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.step) + " " + c.response);
         core::MmsState s;
-        s.phase = "learning";
+        s.phase = core::Phase::Learning;
         s.fm = 1;
         s.learning_step = c.step;
         auto r = run(s, c.response);
-        EXPECT_EQ(r.phase, c.phase);
+        EXPECT_EQ(core::to_text(r.phase), c.phase);
         EXPECT_EQ(r.learning_step, c.step_after);
         EXPECT_EQ(r.interval_minutes, c.minutes);
         EXPECT_EQ(s.lapses, c.lapses);
@@ -106,11 +106,11 @@ TEST(Mms, review_phase_transitions) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.fm) + " " + c.response);
         core::MmsState s;
-        s.phase = "review";
+        s.phase = core::Phase::Review;
         s.fm = c.fm;
         s.lapses = c.lapses;
         auto r = run(s, c.response);
-        EXPECT_EQ(r.phase, c.phase);
+        EXPECT_EQ(core::to_text(r.phase), c.phase);
         EXPECT_DOUBLE_EQ(r.fm, c.fm_after);
         EXPECT_EQ(r.should_suspend, c.suspend);
         if (c.days_before_spread > 0) expect_spread_of(r.interval_days, c.days_before_spread);
@@ -119,28 +119,28 @@ TEST(Mms, review_phase_transitions) {
 
 TEST(Mms, suspended_and_mastered_words) {
     core::MmsState blocked;
-    blocked.phase = "suspended";
+    blocked.phase = core::Phase::Suspended;
     blocked.is_suspended = true;
     blocked.fm = 4;
     for (const char* response : {"familiar", "well_familiar", "forget"}) {
         auto r = run(blocked, response);
         EXPECT_EQ(r.interval_days, 9999);
         EXPECT_EQ(r.next_review_date, "9999-12-31");
-        EXPECT_EQ(r.response_category, "forget");
-        EXPECT_EQ(r.phase, "suspended");
+        EXPECT_EQ(r.response_category, core::Category::Forget);
+        EXPECT_EQ(r.phase, core::Phase::Suspended);
     }
     core::MmsState unblocked;
-    unblocked.phase = "suspended";
+    unblocked.phase = core::Phase::Suspended;
     auto back = run(unblocked, "forget");
-    EXPECT_EQ(back.phase, "review");
-    EXPECT_EQ(back.response_category, "familiar");
+    EXPECT_EQ(back.phase, core::Phase::Review);
+    EXPECT_EQ(back.response_category, core::Category::Familiar);
 
     core::MmsState mastered;
-    mastered.phase = "mastered";
+    mastered.phase = core::Phase::Mastered;
     mastered.fm = 100;
     mastered.is_finished = true;
     auto lapse = run(mastered, "forget");
-    EXPECT_EQ(lapse.phase, "review");
+    EXPECT_EQ(lapse.phase, core::Phase::Review);
     EXPECT_DOUBLE_EQ(lapse.fm, 80);
     expect_spread_of(lapse.interval_days, 353);
     EXPECT_EQ(mastered.lapses, 1);
@@ -148,16 +148,16 @@ TEST(Mms, suspended_and_mastered_words) {
     EXPECT_DOUBLE_EQ(next.fm, 10);
 
     core::MmsState kept;
-    kept.phase = "mastered";
+    kept.phase = core::Phase::Mastered;
     kept.fm = 100;
     auto stays = run(kept, "well_familiar");
-    EXPECT_EQ(stays.phase, "mastered");
+    EXPECT_EQ(stays.phase, core::Phase::Mastered);
     EXPECT_EQ(stays.next_review_date, "9999-12-31");
 
     for (const char* response : {"mastered", "unwanted"}) {
         core::MmsState s;
         auto r = run(s, response);
-        EXPECT_EQ(r.phase, "mastered");
+        EXPECT_EQ(r.phase, core::Phase::Mastered);
         EXPECT_EQ(r.interval_days, 36500);
         EXPECT_EQ(r.memory_durability, 100);
         EXPECT_EQ(s.total_reviews, std::string(response) == "mastered" ? 1 : 0);
@@ -179,7 +179,7 @@ TEST(Mms, interval_adjustments) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.factor) + "/" + std::to_string(c.difficulty));
         core::MmsState s;
-        s.phase = "review";
+        s.phase = core::Phase::Review;
         s.factor = c.factor;
         s.difficulty = c.difficulty;
         s.fm = c.fm - 1;  // "familiar" adds 1
@@ -192,7 +192,7 @@ TEST(Mms, spread_is_uniform_within_fifteen_percent) {
     std::set<std::int64_t> seen;
     for (std::uint64_t seed = 1; seed <= 200; ++seed) {
         core::MmsState s;
-        s.phase = "review";
+        s.phase = core::Phase::Review;
         s.fm = 9;  // familiar -> 10 -> 353 days
         auto r = run(s, "familiar", seed);
         expect_spread_of(r.interval_days, 353);
@@ -209,7 +209,7 @@ TEST(Mms, learning_step_uses_local_time) {
     auto r = run(s, "uncertain");
     EXPECT_EQ(r.next_review_date, "2026-03-01 15:01");
     core::MmsState r2;
-    r2.phase = "review";
+    r2.phase = core::Phase::Review;
     r2.fm = 2;
     auto day = run(r2, "familiar");
     EXPECT_EQ(day.next_review_date, "2026-03-02");  // one day after the local date

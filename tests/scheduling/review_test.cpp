@@ -243,3 +243,32 @@ TEST(Review, day_key_rolls_over_at_utc_midnight) {
         EXPECT_EQ(lib.review_row(id)["next_review"], core::add_days(day, 1));
     }
 }
+
+TEST(Review, stored_phase_without_a_known_value) {
+    // No phase (NULL or empty) is a new word to the learn screen's MMS path and to the FSRS
+    // recording; the review screens' MMS path and an unknown text take the review step.
+    struct Case {
+        core::SqlValue phase;
+        const char* learn_phase;   // advancedReview "uncertain" on an MMS word with fm 5
+        const char* review_phase;  // mmsReview "uncertain" on the same word
+        std::int64_t fsrs_new;     // new_words after an FSRS review of a reviewed word
+    };
+    const Case cases[] = {
+        {nullptr, "learning", "review", 1},
+        {std::string(""), "learning", "review", 1},
+        {std::string("paused"), "review", "review", 0},
+        {std::string("new"), "learning", "learning", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::holds_alternative<std::string>(c.phase) ? std::get<std::string>(c.phase) : "NULL");
+        Library lib;
+        auto learn = lib.add("a", "mms"), review = lib.add("b", "mms"), fsrs = lib.add("c", "fsrs");
+        for (auto id : {learn, review, fsrs})
+            lib.core->store().run("UPDATE reviews SET total_reviews = 2, fm = 5, phase = ? WHERE word_id = ?",
+                                  {c.phase, id});
+        EXPECT_EQ(lib.call("advancedReview", json::array({learn, "uncertain"}))["phase"], c.learn_phase);
+        EXPECT_EQ(lib.call("mmsReview", json::array({review, "uncertain"}))["phase"], c.review_phase);
+        lib.call("advancedReview", json::array({fsrs, "familiar"}));
+        EXPECT_EQ(lib.day()["new_words"], c.fsrs_new);
+    }
+}

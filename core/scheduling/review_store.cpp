@@ -1,0 +1,211 @@
+#include "core/scheduling/review_store.h"
+
+#include "core/store/row.h"
+
+namespace core {
+
+namespace {
+
+// A reviewed word whose next review has come (local wall-clock time) and that is not taken
+// out of reviewing.
+constexpr const char* kDueCondition =
+    "COALESCE(r.total_reviews, 0) > 0 AND r.next_review IS NOT NULL AND datetime(r.next_review) <= "
+    "datetime('now', 'localtime') AND COALESCE(r.is_blocked, 0) = 0 AND COALESCE(r.phase, 'new') NOT IN "
+    "('mastered', 'suspended')";
+
+std::int64_t flag(bool b) { return b ? 1 : 0; }
+
+SqlValue text_or_null(const std::optional<std::string_view>& text) {
+    return text ? SqlValue(std::string(*text)) : SqlValue(nullptr);
+}
+
+// Column `c` of the first row; 0 without rows (no open database).
+std::int64_t count_of(Store& store, const std::string& sql, const Params& params = {}) {
+    auto rows = store.query(sql, params);
+    return rows.empty() ? 0 : row_int(rows[0], "c");
+}
+
+ReviewState review_of(const json& row) {
+    ReviewState s;
+    s.word_id = row_int(row, "word_id");
+    s.ease_factor = row_num(row, "ease_factor");
+    s.interval_days = row_int(row, "interval_days");
+    s.next_review = row_text(row, "next_review");
+    s.last_reviewed = row_text(row, "last_reviewed");
+    s.total_reviews = row_int(row, "total_reviews");
+    s.is_learned = row_int(row, "is_learned") == 1;
+    const std::string algorithm = row_text(row, "algorithm");
+    if (!algorithm.empty()) s.algorithm = algorithm_from_text(algorithm, Algorithm::Mms);
+    s.fm = row_num(row, "fm");
+    s.phase = phase_from_text(row_text(row, "phase"));
+    s.learning_step = row_int(row, "learning_step");
+    s.factor = row_num(row, "factor");
+    s.difficulty = row_num(row, "difficulty");
+    s.interval_minutes = row_int(row, "interval_minutes");
+    s.lapses = row_int(row, "lapses");
+    s.leech_count = row_int(row, "leech_count");
+    s.is_blocked = row_int(row, "is_blocked") == 1;
+    return s;
+}
+
+DailyStats day_of(const json& row) {
+    DailyStats d;
+    d.date = row_text(row, "date");
+    d.reviewed = row_int(row, "reviewed");
+    d.new_words = row_int(row, "new_words");
+    d.correct = row_int(row, "correct");
+    d.incorrect = row_int(row, "incorrect");
+    d.xp_gained = row_int(row, "xp_gained");
+    return d;
+}
+
+std::vector<DailyStats> days_of(const std::vector<json>& rows) {
+    std::vector<DailyStats> out;
+    out.reserve(rows.size());
+    for (const auto& r : rows) out.push_back(day_of(r));
+    return out;
+}
+
+}  // namespace
+
+std::optional<ReviewState> read_review(Store& store, std::int64_t word_id) {
+    auto rows = store.query("SELECT * FROM reviews WHERE word_id = ?", {word_id});
+    if (rows.empty()) return std::nullopt;
+    return review_of(rows[0]);
+}
+
+void replace_review(Store& store, const ReviewState& s) {
+    const std::int64_t id = s.word_id;
+    store.run(
+        "INSERT OR REPLACE INTO reviews (word_id, ease_factor, interval_days, repetitions, next_review, last_reviewed, "
+        "total_reviews, is_learned, algorithm, fm, phase, learning_step, factor, difficulty, interval_minutes, lapses, "
+        "leech_count, is_blocked) VALUES (?, ?, ?, COALESCE((SELECT repetitions FROM reviews WHERE word_id = ?), 0) + "
+        "1, ?, ?, COALESCE((SELECT total_reviews FROM reviews WHERE word_id = ?), 0) + 1, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+        "COALESCE((SELECT leech_count FROM reviews WHERE word_id = ?), 0), ?)",
+        {id, s.ease_factor, s.interval_days, id, s.next_review, s.last_reviewed, id, flag(s.is_learned),
+         text_or_null(s.algorithm ? std::optional(to_text(*s.algorithm)) : std::nullopt), s.fm,
+         text_or_null(s.phase ? std::optional(to_text(*s.phase)) : std::nullopt), s.learning_step, s.factor,
+         s.difficulty, s.interval_minutes, s.lapses, id, flag(s.is_blocked)});
+}
+
+void assign_algorithm(Store& store, std::int64_t word_id, Algorithm algorithm) {
+    const std::string text(to_text(algorithm));
+    store.run("INSERT OR IGNORE INTO reviews (word_id, algorithm) VALUES (?, ?)", {word_id, text});
+    store.run("UPDATE reviews SET algorithm = ? WHERE word_id = ?", {text, word_id});
+}
+
+void add_quiz_lapse(Store& store, std::int64_t word_id) {
+    store.run(
+        "UPDATE reviews SET lapses = COALESCE(lapses, 0) + 1, leech_count = CASE WHEN COALESCE(lapses, 0) + 1 >= 3 "
+        "THEN COALESCE(leech_count, 0) + 1 ELSE COALESCE(leech_count, 0) END WHERE word_id = ?",
+        {word_id});
+}
+
+std::vector<std::int64_t> unreviewed_word_ids(Store& store) {
+    std::vector<std::int64_t> ids;
+    for (const auto& row : store.query("SELECT w.id FROM words w LEFT JOIN reviews r ON r.word_id = w.id WHERE "
+                                       "COALESCE(r.total_reviews, 0) = 0 ORDER BY w.id"))
+        ids.push_back(row_int(row, "id"));
+    return ids;
+}
+
+std::vector<AlgorithmAverages> algorithm_averages(Store& store) {
+    std::vector<AlgorithmAverages> out;
+    for (const auto& row : store.query(
+             "SELECT COALESCE(NULLIF(algorithm, ''), 'mms') as algorithm, COUNT(*) as total, AVG(total_reviews) as "
+             "avg_reviews, AVG(interval_days) as avg_interval_days, AVG(CASE WHEN algorithm = 'fsrs' THEN factor END) "
+             "as avg_stability, AVG(CASE WHEN algorithm = 'fsrs' THEN difficulty END) as avg_difficulty FROM reviews "
+             "GROUP BY COALESCE(NULLIF(algorithm, ''), 'mms') ORDER BY algorithm"))
+        out.push_back({row_text(row, "algorithm"), row_int(row, "total"), row_num(row, "avg_reviews"),
+                       row_num(row, "avg_interval_days"), row_num(row, "avg_stability"),
+                       row_num(row, "avg_difficulty")});
+    return out;
+}
+
+std::vector<json> due_words(Store& store, const WordScope& scope, const std::string& order, std::int64_t limit) {
+    Params params = scope.second;
+    params.emplace_back(limit);
+    return store.query(std::string("SELECT w.*, r.* FROM words w JOIN reviews r ON w.id = r.word_id WHERE ") +
+                           kDueCondition + scope.first + order + " LIMIT ?",
+                       params);
+}
+
+std::vector<json> new_words(Store& store, const WordScope& scope, const std::string& order, std::int64_t limit) {
+    Params params = scope.second;
+    params.emplace_back(limit);
+    return store.query(
+        "SELECT w.*, COALESCE(r.total_reviews, 0) as total_reviews, COALESCE(r.algorithm, '') as algorithm FROM "
+        "words w LEFT JOIN reviews r ON w.id = r.word_id WHERE (r.word_id IS NULL OR COALESCE(r.total_reviews, 0) "
+        "= 0)" +
+            scope.first + order + " LIMIT ?",
+        params);
+}
+
+std::int64_t due_count(Store& store, const std::optional<WordScope>& scope) {
+    if (!scope) return count_of(store, std::string("SELECT COUNT(*) as c FROM reviews r WHERE ") + kDueCondition);
+    return count_of(store,
+                    std::string("SELECT COUNT(*) as c FROM reviews r JOIN words w ON w.id = r.word_id WHERE ") +
+                        kDueCondition + scope->first,
+                    scope->second);
+}
+
+std::int64_t learned_count(Store& store, const std::optional<WordScope>& scope) {
+    if (!scope) return count_of(store, "SELECT COUNT(*) as c FROM reviews WHERE is_learned = 1");
+    return count_of(
+        store,
+        "SELECT COUNT(*) as c FROM reviews r JOIN words w ON w.id = r.word_id WHERE r.is_learned = 1" + scope->first,
+        scope->second);
+}
+
+void append_review_log(Store& store, const ReviewLogEntry& entry) {
+    store.run("INSERT INTO review_log (word_id, quality) VALUES (?, ?)", {entry.word_id, entry.quality});
+}
+
+std::int64_t review_log_count(Store& store) { return count_of(store, "SELECT COUNT(*) as c FROM review_log"); }
+
+std::optional<DailyStats> read_day(Store& store, const std::string& day) {
+    auto rows = store.query("SELECT * FROM daily_stats WHERE date = ?", {day});
+    if (rows.empty()) return std::nullopt;
+    return day_of(rows[0]);
+}
+
+bool has_reviews_on(Store& store, const std::string& day) {
+    return !store.query("SELECT reviewed FROM daily_stats WHERE date = ? AND reviewed > 0", {day}).empty();
+}
+
+void count_review(Store& store, const std::string& day, bool is_new, bool correct) {
+    const std::int64_t n = flag(is_new), c = flag(correct);
+    store.run(
+        "INSERT INTO daily_stats (date, reviewed, new_words, correct, incorrect) VALUES (?, 1, ?, ?, ?) ON "
+        "CONFLICT(date) DO UPDATE SET reviewed = reviewed + 1, new_words = new_words + ?, correct = correct + ?, "
+        "incorrect = incorrect + ?",
+        {day, n, c, 1 - c, n, c, 1 - c});
+}
+
+std::vector<DailyStats> recent_days(Store& store, std::int64_t limit) {
+    return days_of(store.query("SELECT * FROM daily_stats ORDER BY date DESC LIMIT ?", {limit}));
+}
+
+std::vector<DailyStats> days_since_local(Store& store, std::int64_t days) {
+    return days_of(store.query("SELECT * FROM daily_stats WHERE date >= date('now', ?, 'localtime') ORDER BY date",
+                               {"-" + std::to_string(days) + " days"}));
+}
+
+std::vector<DailyStats> days_since(Store& store, const std::string& from) {
+    return days_of(store.query("SELECT * FROM daily_stats WHERE date >= date('now', ?) ORDER BY date", {from}));
+}
+
+DailyStats day_totals(Store& store, const std::string& from, const std::optional<std::string>& before) {
+    Params params{from};
+    std::string sql =
+        "SELECT COALESCE(SUM(reviewed), 0) as reviewed, COALESCE(SUM(new_words), 0) as new_words, "
+        "COALESCE(SUM(correct), 0) as correct FROM daily_stats WHERE date >= date('now', ?)";
+    if (before) {
+        sql += " AND date < date('now', ?)";
+        params.emplace_back(*before);
+    }
+    auto rows = store.query(sql, params);
+    return rows.empty() ? DailyStats{} : day_of(rows[0]);
+}
+
+}  // namespace core
