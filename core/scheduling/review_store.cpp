@@ -141,6 +141,22 @@ std::vector<json> new_words(Store& store, const WordScope& scope, const std::str
         params);
 }
 
+std::vector<json> words_with_reviews(Store& store, const std::vector<std::int64_t>& ids) {
+    if (ids.empty()) return {};
+    std::string marks;
+    Params params;
+    for (const std::int64_t id : ids) {
+        marks += marks.empty() ? "?" : ",?";
+        params.emplace_back(id);
+    }
+    return store.query(
+        "SELECT w.*, r.is_learned, r.ease_factor, r.interval_days, r.next_review, r.total_reviews, r.repetitions, "
+        "r.phase, r.algorithm, r.lapses, r.leech_count FROM words w LEFT JOIN reviews r ON w.id = r.word_id WHERE "
+        "w.id IN (" +
+            marks + ")",
+        params);
+}
+
 std::int64_t due_count(Store& store, const std::optional<WordScope>& scope) {
     if (!scope) return count_of(store, std::string("SELECT COUNT(*) as c FROM reviews r WHERE ") + kDueCondition);
     return count_of(store,

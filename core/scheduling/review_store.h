@@ -83,6 +83,8 @@ std::vector<AlgorithmAverages> algorithm_averages(Store& store);
 std::vector<json> due_words(Store& store, const WordScope& scope, const std::string& order, std::int64_t limit);
 // Words never reviewed: `words` columns with total_reviews and algorithm ('' without a row).
 std::vector<json> new_words(Store& store, const WordScope& scope, const std::string& order, std::int64_t limit);
+// The words of the ids (in no particular order) with their review fields, null without a row.
+std::vector<json> words_with_reviews(Store& store, const std::vector<std::int64_t>& ids);
 // Number of due words; with a scope, counted over the words in it.
 std::int64_t due_count(Store& store, const std::optional<WordScope>& scope);
 // Number of learned words; with a scope, counted over the words in it.

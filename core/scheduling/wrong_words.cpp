@@ -263,20 +263,9 @@ json wordsByIds(Store& store, const json& ids) {
     const std::vector<std::int64_t> wanted = distinct_ids(values);
     if (wanted.empty()) return json::array();
 
-    std::string marks;
-    Params params;
     std::unordered_map<std::int64_t, size_t> position;
-    for (size_t i = 0; i < wanted.size(); ++i) {
-        marks += i ? ",?" : "?";
-        params.emplace_back(wanted[i]);
-        position.emplace(wanted[i], i);
-    }
-    auto rows = store.query(
-        "SELECT w.*, r.is_learned, r.ease_factor, r.interval_days, r.next_review, r.total_reviews, r.repetitions, "
-        "r.phase, r.algorithm, r.lapses, r.leech_count FROM words w LEFT JOIN reviews r ON w.id = r.word_id WHERE "
-        "w.id IN (" +
-            marks + ")",
-        params);
+    for (size_t i = 0; i < wanted.size(); ++i) position.emplace(wanted[i], i);
+    std::vector<json> rows = words_with_reviews(store, wanted);
     std::stable_sort(rows.begin(), rows.end(), [&](const json& x, const json& y) {
         return position.at(row_int(x, "id")) < position.at(row_int(y, "id"));
     });
