@@ -28,15 +28,15 @@ json to_json(const AlgorithmAverages& a, bool with_fsrs_figures) {
 
 }  // namespace
 
-Algorithm defaultAlgorithm(Store& store) {
+Algorithm default_algorithm(Store& store) {
     const std::string fsrs(to_text(Algorithm::Fsrs));
     return algorithm_from_text(getSetting(store, "default_algorithm", getSetting(store, "algorithm", fsrs)),
                                Algorithm::Fsrs);
 }
 
-std::string getDefaultAlgorithm(Store& store) { return std::string(to_text(defaultAlgorithm(store))); }
+std::string getDefaultAlgorithm(Store& store) { return std::string(to_text(default_algorithm(store))); }
 
-json getAlgorithm(Store& store) { return {{"algorithm", text_json(defaultAlgorithm(store))}}; }
+json getAlgorithm(Store& store) { return {{"algorithm", text_json(default_algorithm(store))}}; }
 
 json setAlgorithm(Store& store, const std::string& algorithm) {
     const std::string t(to_text(requested(algorithm)));
@@ -47,7 +47,7 @@ json setAlgorithm(Store& store, const std::string& algorithm) {
 
 json getWordAlgorithm(Store& store, std::int64_t word_id) {
     const auto row = read_review(store, word_id);
-    const Algorithm a = row && row->algorithm ? *row->algorithm : defaultAlgorithm(store);
+    const Algorithm a = row && row->algorithm ? *row->algorithm : default_algorithm(store);
     return {{"word_id", word_id}, {"algorithm", text_json(a)}};
 }
 

@@ -10,7 +10,7 @@
 namespace core {
 
 // Mms only when the stored default (or, without one, `algorithm`) is exactly "mms".
-Algorithm defaultAlgorithm(Store& store);
+Algorithm default_algorithm(Store& store);
 // The same as its text, for the modules that store it.
 std::string getDefaultAlgorithm(Store& store);
 json getAlgorithm(Store& store);

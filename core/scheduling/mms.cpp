@@ -205,7 +205,7 @@ MmsResult mmsSchedule(MmsState& s, Category response, Rng& rng, std::int64_t now
     return review_step(s, a, v, rng, now_ms);
 }
 
-MmsState mmsState(const std::optional<ReviewState>& row, MmsRead read) {
+MmsState mms_state(const std::optional<ReviewState>& row, MmsRead read) {
     if (!row) {
         MmsState fresh;
         fresh.fm = 0;

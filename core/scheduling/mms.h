@@ -48,13 +48,14 @@ struct MmsResult {
 json to_json(const MmsResult& r);
 
 // One step; updates the state as it goes (fm, phase, step, lapses, counts, flags).
-// `now_ms` is the instant of the review; local dates follow TZ.
+// `response` is an answer as mms_answer_from_text reads it; `now_ms` is the instant of the
+// review; local dates follow TZ.
 MmsResult mmsSchedule(MmsState& state, Category response, Rng& rng, std::int64_t now_ms);
 
 // State from a word's `reviews` row. Plain: as stored (no phase acts as review). With
 // fallbacks (the learn screen's path): a stored 0 or nothing replaced by each field's
 // default. No row: a fresh word.
 enum class MmsRead { Plain, WithFallbacks };
-MmsState mmsState(const std::optional<ReviewState>& row, MmsRead read);
+MmsState mms_state(const std::optional<ReviewState>& row, MmsRead read);
 
 }  // namespace core

@@ -97,13 +97,13 @@ using SchedulerResult = std::variant<FsrsResult, MmsResult>;
 SchedulerResult advanced_review(Core& core, std::int64_t word_id, const json& response) {
     Store& store = core.store();
     const auto row = read_review(store, word_id);
-    const Algorithm algorithm = row && row->algorithm ? *row->algorithm : defaultAlgorithm(store);
+    const Algorithm algorithm = row && row->algorithm ? *row->algorithm : default_algorithm(store);
     if (algorithm == Algorithm::Fsrs) return fsrsReview(core, word_id, fsrs_category(response), row);
     // Any answer that is not text is taken as its JSON text; an empty one as familiar.
     const std::string text =
         response.is_string() ? response.get<std::string>() : (response.is_null() ? "" : response.dump());
     const Category answer = text.empty() ? Category::Familiar : mms_answer_from_text(text);
-    MmsState state = mmsState(row, MmsRead::WithFallbacks);
+    MmsState state = mms_state(row, MmsRead::WithFallbacks);
     const MmsResult r = mmsSchedule(state, answer, core.rng(), core.clock().now_ms());
     recordMmsReview(core, word_id, to_code(quality_of(r.response_category)), r, state, row);
     return r;
@@ -140,7 +140,7 @@ json reviewWord(Core& core, std::int64_t word_id, const json& grade) {
     }
     if (uses_fsrs(row)) return to_json(outcome_of(fsrsReview(core, word_id, category, row)));
     // The classic screen's grade itself is logged as the quality of an MMS review.
-    MmsState state = mmsState(row, MmsRead::Plain);
+    MmsState state = mms_state(row, MmsRead::Plain);
     const MmsResult r = mmsSchedule(state, category, core.rng(), core.clock().now_ms());
     const std::int64_t quality = grade.is_number() ? static_cast<std::int64_t>(std::trunc(grade.get<double>())) : 2;
     recordMmsReview(core, word_id, quality, r, state, row);
@@ -153,7 +153,7 @@ json mmsReview(Core& core, std::int64_t word_id, const std::string& category) {
     if (store.query("SELECT id FROM words WHERE id = ?", {word_id}).empty()) throw Error("word not found");
     if (uses_fsrs(row)) return to_json(fsrsReview(core, word_id, fsrs_category(category), row));
     if (!row) return advancedReview(core, word_id, category);
-    MmsState state = mmsState(row, MmsRead::Plain);
+    MmsState state = mms_state(row, MmsRead::Plain);
     const MmsResult r = mmsSchedule(state, mms_answer_from_text(category), core.rng(), core.clock().now_ms());
     // The quality is that of the category as given, whatever the step made of it.
     recordMmsReview(core, word_id, to_code(quality_of(category_from_text(category))), r, state, row);

@@ -15,8 +15,10 @@ constexpr const char* kDueCondition =
 
 std::int64_t flag(bool b) { return b ? 1 : 0; }
 
-SqlValue text_or_null(const std::optional<std::string_view>& text) {
-    return text ? SqlValue(std::string(*text)) : SqlValue(nullptr);
+// The text of a typed value, NULL for none.
+template <typename E>
+SqlValue text_or_null(const std::optional<E>& value) {
+    return value ? SqlValue(std::string(to_text(*value))) : SqlValue(nullptr);
 }
 
 // Column `c` of the first row; 0 without rows (no open database).
@@ -83,9 +85,8 @@ void replace_review(Store& store, const ReviewState& s) {
         "1, ?, ?, COALESCE((SELECT total_reviews FROM reviews WHERE word_id = ?), 0) + 1, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
         "COALESCE((SELECT leech_count FROM reviews WHERE word_id = ?), 0), ?)",
         {id, s.ease_factor, s.interval_days, id, s.next_review, s.last_reviewed, id, flag(s.is_learned),
-         text_or_null(s.algorithm ? std::optional(to_text(*s.algorithm)) : std::nullopt), s.fm,
-         text_or_null(s.phase ? std::optional(to_text(*s.phase)) : std::nullopt), s.learning_step, s.factor,
-         s.difficulty, s.interval_minutes, s.lapses, id, flag(s.is_blocked)});
+         text_or_null(s.algorithm), s.fm, text_or_null(s.phase), s.learning_step, s.factor, s.difficulty,
+         s.interval_minutes, s.lapses, id, flag(s.is_blocked)});
 }
 
 void assign_algorithm(Store& store, std::int64_t word_id, Algorithm algorithm) {
