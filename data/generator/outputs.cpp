@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cctype>
 #include <climits>
+#include <map>
 #include <memory>
 #include <set>
 #include <stdexcept>
@@ -182,6 +183,20 @@ std::string list_text(const nlohmann::ordered_json& entries) {
     return out + "\n]\n";
 }
 
+std::vector<const DictRow*> shipped_words(const std::vector<DictRow>& rows) {
+    std::map<std::string, const DictRow*> by_word;
+    for (const auto& r : rows) by_word.emplace(r.word, &r);
+    std::map<std::string, const DictRow*> shipped;  // lower-case headword -> row
+    for (const auto& spec : list_specs())
+        for (const auto& e : build_list(spec, rows)) {
+            const std::string word = e["english"].get<std::string>();
+            shipped.emplace(ascii_lower(word), by_word.at(word));
+        }
+    std::vector<const DictRow*> out;
+    for (const auto& [key, row] : shipped) out.push_back(row);
+    return out;
+}
+
 std::string dictionary_image(std::vector<DictRow> rows) {
     std::sort(rows.begin(), rows.end(), [](const DictRow& a, const DictRow& b) { return a.word < b.word; });
     SQLite::Database db(":memory:", SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
@@ -215,6 +230,10 @@ std::string dictionary_image(std::vector<DictRow> rows) {
         }
         tx.commit();
     }
+    return database_image(db);
+}
+
+std::string database_image(SQLite::Database& db) {
     db.exec("VACUUM");
     sqlite3_int64 size = 0;
     unsigned char* bytes = sqlite3_serialize(db.getHandle(), "main", &size, 0);

@@ -12,6 +12,10 @@
 #include <string>
 #include <vector>
 
+namespace SQLite {
+class Database;
+}
+
 namespace datagen {
 
 // One row of table `words` of ecdict.db, cleaned up; `tag` and `gloss` only serve the word lists.
@@ -63,6 +67,13 @@ nlohmann::ordered_json build_list(const ListSpec& spec, const std::vector<DictRo
 
 // JSON text of a list: an array with one entry per line.
 std::string list_text(const nlohmann::ordered_json& entries);
+
+// The rows the shipped lists hold (build_list of each spec), one per lower-case headword, in
+// order of that headword.
+std::vector<const DictRow*> shipped_words(const std::vector<DictRow>& rows);
+
+// Bytes of an in-memory database after VACUUM.
+std::string database_image(SQLite::Database& db);
 
 // Bytes of ecdict.db (page size 4096, UTF-8), rows in headword order. Deterministic.
 std::string dictionary_image(std::vector<DictRow> rows);

@@ -2,6 +2,7 @@
 
 #include "cleanup.h"
 
+#include <cctype>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -99,6 +100,13 @@ void WordNet::add_data(char pos, std::string_view text) {
         if (bar != std::string_view::npos) {
             std::string_view gloss = line.substr(bar + 3);
             s.gloss = trim_copy(gloss.substr(0, gloss.find('"')));
+            for (size_t open; (open = gloss.find('"')) != std::string_view::npos;) {
+                size_t close = gloss.find('"', open + 1);
+                if (close == std::string_view::npos) break;
+                if (std::string example = trim_copy(gloss.substr(open + 1, close - open - 1)); !example.empty())
+                    s.examples.push_back(std::move(example));
+                gloss.remove_prefix(close + 1);
+            }
         }
         synsets_[key_of(pos, t[0])] = std::move(s);
     });
@@ -187,6 +195,29 @@ std::vector<std::string> WordNet::definitions(const std::string& word, std::stri
         if (s->gloss.empty()) continue;
         out.push_back(std::string(1, s->type) + ". " + s->gloss);
     }
+    return out;
+}
+
+std::vector<std::string> WordNet::examples(const std::string& word, std::string_view pos_order,
+                                           const std::vector<std::string>& forms, size_t max) const {
+    auto holds_form = [&](const std::string& text) {
+        const std::string lower = ascii_lower(text);
+        for (const auto& form : forms) {
+            const std::string f = ascii_lower(form);
+            for (size_t at = lower.find(f); !f.empty() && at != std::string::npos; at = lower.find(f, at + 1)) {
+                auto letter = [&](size_t i) { return std::isalpha(static_cast<unsigned char>(lower[i])) != 0; };
+                bool starts = at == 0 || !letter(at - 1);
+                bool ends = at + f.size() >= lower.size() || !letter(at + f.size());
+                if (starts && ends) return true;
+            }
+        }
+        return false;
+    };
+    std::vector<std::string> out;
+    std::set<std::string> seen;
+    for (const Synset* s : senses(word, pos_order))
+        for (const auto& e : s->examples)
+            if (out.size() < max && holds_form(e) && seen.insert(e).second) out.push_back(e);
     return out;
 }
 

@@ -29,6 +29,10 @@ public:
     std::vector<std::string> antonyms(const std::string& word, std::string_view pos_order, size_t max) const;
     // Definition lines in ECDICT's form ("n. gloss", "s. gloss" for satellite adjectives), one per sense.
     std::vector<std::string> definitions(const std::string& word, std::string_view pos_order, size_t max) const;
+    // The quoted usage examples of the word's senses, in the same order, that hold one of `forms`
+    // as a whole word (letter case ignored), without repeats.
+    std::vector<std::string> examples(const std::string& word, std::string_view pos_order,
+                                      const std::vector<std::string>& forms, size_t max) const;
     // The base form when `word` is an irregular inflection (went -> go), from the exception lists.
     std::optional<std::string> irregular_base(const std::string& word) const;
 
@@ -44,7 +48,8 @@ private:
         char type;                       // n v a s r
         std::vector<std::string> words;  // blanks for underscores, adjective markers dropped
         std::vector<Pointer> antonyms;
-        std::string gloss;  // definition part, without the quoted examples
+        std::string gloss;                  // definition part, without the quoted examples
+        std::vector<std::string> examples;  // the quoted examples
     };
 
     // Synsets of `word` in sense order, per part of speech of `pos_order`.

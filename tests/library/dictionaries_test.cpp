@@ -141,6 +141,13 @@ TEST(Dictionaries, built_in_dictionary) {
     EXPECT_EQ(apple["exchange"].dump(), "{}");
     EXPECT_NE(d.ecdictLookup("run")["translation"].get<std::string>().find('\n'), std::string::npos);
     EXPECT_TRUE(d.ecdictLookup("AIDS").is_null());
-    EXPECT_EQ(d.lookupExamples("apple").dump(), "[]");
-    EXPECT_EQ(d.getGptWordsCoverage()["total"], 0);
+    // The generated example and note databases: written pairs, one note file and no supplement.
+    json examples = d.lookupExamples("Apple");
+    ASSERT_FALSE(examples.empty());
+    EXPECT_NE(examples[0]["en"].get<std::string>().find("apple"), std::string::npos);
+    EXPECT_FALSE(examples[0]["cn"].get<std::string>().empty());
+    EXPECT_EQ(d.lookupGptWord("apple")["content"].get<std::string>().rfind("# apple\n\n### 分析词义", 0), 0u);
+    json coverage = d.getGptWordsCoverage();
+    EXPECT_GT(coverage["main"].get<int>(), 0);
+    EXPECT_EQ(coverage["supplement"], 0);
 }

@@ -4,6 +4,8 @@
 #include "cleanup.h"
 #include "corrections.h"
 #include "ecdict_source.h"
+#include "examples.h"
+#include "notes.h"
 #include "outputs.h"
 #include "wordnet.h"
 
@@ -14,6 +16,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <regex>
 #include <sstream>
 
 using namespace datagen;
@@ -40,7 +43,8 @@ WordNet fixture_wordnet() {
                          "06000001 04 n 02 march 0 marching 0 000 | the act of marching\n"
                          "15000001 28 n 03 March 0 Mar. 0 Mar 0 000 | the month following February\n");
     wn.add_data('v', std::string(kLicence) +
-                         "01926311 38 v 01 run 0 001 ! 01000002 v 0101 | move fast by using one's feet\n"
+                         "01926311 38 v 01 run 0 001 ! 01000002 v 0101 | move fast by using one's feet; \"don't "
+                         "run--you'll be out of breath\"; \"he walks fast\"; \"the children ran to the store\"\n"
                          "02075049 38 v 08 scat 0 run 0 scarper 0 turn_tail 0 lam 0 run_away 0 hightail_it 0 "
                          "bunk 0 000 | flee; take to one's heels\n"
                          "01000002 40 v 01 idle 0 001 ! 01926311 v 0101 | run disconnected\n");
@@ -74,6 +78,25 @@ const DictRow& row_of(const std::vector<DictRow>& rows, const std::string& word)
     for (const auto& r : rows)
         if (r.word == word) return r;
     throw std::runtime_error("no row " + word);
+}
+
+// An in-memory copy of a database image.
+std::unique_ptr<SQLite::Database> open_image(const std::string& image) {
+    auto db = std::make_unique<SQLite::Database>(":memory:", SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+    auto* copy = static_cast<unsigned char*>(sqlite3_malloc64(image.size()));
+    std::memcpy(copy, image.data(), image.size());
+    int rc = sqlite3_deserialize(db->getHandle(), "main", copy, static_cast<sqlite3_int64>(image.size()),
+                                 static_cast<sqlite3_int64>(image.size()), SQLITE_DESERIALIZE_FREEONCLOSE);
+    if (rc != SQLITE_OK) throw std::runtime_error("not a database image");
+    return db;
+}
+
+std::string schema_of(SQLite::Database& db) {
+    return db
+        .execAndGet(
+            "SELECT group_concat(sql, ';') FROM (SELECT sql FROM sqlite_master WHERE sql IS NOT NULL "
+            "ORDER BY name)")
+        .getString();
 }
 
 std::vector<std::string> headwords(const ordered_json& list) {
@@ -416,4 +439,171 @@ TEST(Generator, dictionary_database) {
     EXPECT_EQ(st.getColumn(5).getInt(), 0);
     EXPECT_EQ(st.getColumn(6).getInt(), 0);
     EXPECT_EQ(st.getColumn(7).getString(), "");
+}
+
+TEST(Generator, example_database) {
+    auto pairs = read_example_pairs("Apple\tI eat an apple.\t我吃苹果。\r\n\nrun\tRun!\t跑！\n");
+    ASSERT_EQ(pairs.size(), 2u);
+    EXPECT_EQ(pairs[0].word, "apple");  // the lookup key is lower-case
+    EXPECT_EQ(pairs[1].en, "Run!");
+    EXPECT_EQ(pairs[1].cn, "跑！");
+    for (const char* bad : {"a\tb\n", "a\t\tc\n", "a\tb\tc\td\n", "\tb\tc\n"})
+        EXPECT_THROW(read_example_pairs(bad), std::runtime_error) << bad;
+
+    WordNet wn = fixture_wordnet();
+    auto rows = fixture_rows(wn);
+    EXPECT_EQ(word_forms(row_of(rows, "run")), (std::vector<std::string>{"run", "ran", "running"}));
+    EXPECT_EQ(word_forms(row_of(rows, "mice")), (std::vector<std::string>{"mice"}));  // 0: names the lemma
+
+    // Written pairs (three at most) win; WordNet's examples that use a form of the word fill in
+    // for shipped words without any, with an empty Chinese side; zenith has neither.
+    std::vector<ExamplePair> written;
+    for (int i = 1; i <= 4; ++i)
+        written.push_back({"apple", "Apple number " + std::to_string(i) + ".", "苹果" + std::to_string(i)});
+    written.push_back({"aardvark", "An aardvark digs.", "土豚挖洞。"});
+    const std::vector<const DictRow*> words = {&row_of(rows, "apple"), &row_of(rows, "happy"), &row_of(rows, "run"),
+                                               &row_of(rows, "zenith")};
+    auto examples = example_rows(written, words, wn);
+    std::vector<std::string> got;
+    for (const auto& e : examples) got.push_back(e.word + "|" + e.en + "|" + e.cn);
+    EXPECT_EQ(got, (std::vector<std::string>{"aardvark|An aardvark digs.|土豚挖洞。", "apple|Apple number 1.|苹果1",
+                                             "apple|Apple number 2.|苹果2", "apple|Apple number 3.|苹果3",
+                                             "happy|a happy smile|", "run|don't run--you'll be out of breath|",
+                                             "run|the children ran to the store|"}));
+
+    std::string image = examples_image(examples);
+    EXPECT_EQ(image, examples_image(examples));
+    auto db = open_image(image);
+    EXPECT_EQ(db->execAndGet("PRAGMA page_size").getInt(), 4096);
+    EXPECT_EQ(db->execAndGet("PRAGMA encoding").getString(), "UTF-8");
+    EXPECT_EQ(db->execAndGet("PRAGMA user_version").getInt(), 0);
+    EXPECT_EQ(schema_of(*db),
+              "CREATE TABLE examples (word TEXT, sentence_en TEXT, sentence_cn TEXT);"
+              "CREATE INDEX idx_w ON examples(word)");
+    SQLite::Statement st(*db, "SELECT sentence_en, sentence_cn FROM examples WHERE word = ?");
+    st.bind(1, "run");
+    std::vector<std::string> run;
+    while (st.executeStep()) run.push_back(st.getColumn(0).getString() + "|" + st.getColumn(1).getString());
+    EXPECT_EQ(run, (std::vector<std::string>{"don't run--you'll be out of breath|", "the children ran to the store|"}));
+}
+
+TEST(Generator, word_notes) {
+    auto parts = read_word_parts(R"({
+        "port": {"meaning": "carry", "class": "root", "root": "port", "origin": "Latin",
+                 "example": ["portable", "export", "report", "transport"]},
+        "re-": {"meaning": "again", "class": "prefix", "root": "re-", "origin": "Latin", "example": ["report"]},
+        "-ness": {"meaning": "state or quality of", "class": "noun-forming suffix", "root": "-ness",
+                  "origin": "Old English", "example": ["kindness"]}})");
+    ASSERT_EQ(parts.size(), 3u);
+    auto groups = read_confusable_groups(
+        "% quite, rather\n这组词都有“相当”的意思，其区别是：\n- quite: 较弱。\n- rather: 较强。\n\n"
+        "% dash, run\n- dash: 冲。\n- run: 跑。\n");
+    ASSERT_EQ(groups.size(), 2u);
+    EXPECT_EQ(groups[0].words, (std::vector<std::string>{"quite", "rather"}));
+    EXPECT_EQ(groups[0].intro, (std::vector<std::string>{"这组词都有“相当”的意思，其区别是："}));
+    EXPECT_EQ(groups[1].explanations, (std::vector<std::string>{"dash: 冲。", "run: 跑。"}));
+
+    auto row = [](const char* word, const char* translation, int frq, const char* exchange = "") {
+        DictRow r;
+        r.word = word;
+        r.translation = translation;
+        r.pos = pos_share(translation);
+        r.frq = frq;
+        r.exchange = exchange;
+        return r;
+    };
+    std::vector<DictRow> dictionary = {
+        row("report", "n. 报告\nvt. 汇报\n[计] 报告", 300, "p:reported/d:reported/s:reports"),
+        row("export", "v. 出口", 2000),
+        row("transport", "n. 运输", 1500),
+        row("portable", "a. 手提的", 0),
+        row("happy", "a. 快乐的", 700),
+        row("happiness", "n. 幸福", 2500, "s:happinesses"),
+        row("state", "n. 状态", 200),
+        row("station", "n. 车站", 900),
+        row("quite", "adv. 相当", 100),
+        row("reported", "a. 报道的", 0, "0:report/1:pd"),
+        row("reporting", "n. 报道", 0, "0:report/1:i")};
+    dictionary[0].definition = "n. a written document\nn. a short account of the news\nSynonyms: study, story";
+    std::vector<ExamplePair> examples = {
+        {"report", "We wrote a report.", "我们写了报告。"},
+        {"report", "Did you report it?", "你报告了吗？"},
+        {"happiness", "happiness is a warm puppy", ""},
+    };
+    NoteSources sources(parts, groups, {{"report", "re-回，port-带 → 报告"}}, examples, dictionary);
+
+    EXPECT_EQ(
+        sources.note(dictionary[0]),
+        "# report\n\n"
+        "### 分析词义\n\nn. 报告\n\nvt. 汇报\n\n[计] 报告\n\n词性分布：名词 50%，动词 50%\n\n近义词：study, story\n\n"
+        "英文释义：\n\n- n. a written document\n\n- n. a short account of the news\n\n"
+        "### 列举例句\n\n1. We wrote a report.（我们写了报告。）\n\n2. Did you report it?\n\n   你报告了吗？\n\n"
+        "### 词根分析\n\n含词根 port（携带；carry）\n\n同根词：transport、export、portable\n\n"
+        "### 词缀分析\n\n前缀 re-：again\n\n"
+        "### 单词变形\n\n过去式：reported\n\n过去分词：reported\n\n复数：reports\n\n"
+        "### 记忆辅助\n\nre-回，port-带 → 报告\n");
+
+    struct Case {
+        size_t row;
+        std::vector<std::string> present, absent;
+    };
+    const Case cases[] = {
+        // The suffix rule needs the stem to be a word: happy -> happiness, but not state -> station.
+        {5,
+         {"### 词缀分析\n\n名词后缀 -ness：形容词变名词（happy → happiness）", "1. happiness is a warm puppy\n",
+          "复数：happinesses"},
+         {"### 词根分析", "### 记忆辅助"}},
+        {7, {"### 分析词义"}, {"### 词缀分析", "### 列举例句", "### 单词变形"}},
+        // The table's root: export is one of port's examples; the confusable group and pair.
+        {1, {"### 词根分析\n\n含词根 port（携带；carry）\n\n同根词：report、transport、portable"}, {}},
+        {8,
+         {"辨析（quite, rather）：\n\n这组词都有“相当”的意思，其区别是：\n\n- quite: 较弱。\n\n- rather: 较强。",
+          "### 记忆辅助\n\n易混词：quiet"},
+         {}},
+        // -ed and -ing follow the lemma ECDICT names.
+        {9, {"过去式 -ed：动词过去时（report → reported）", "原形：report（本词是 report的过去式和过去分词）"}, {}},
+        {10, {"现在分词 -ing：动词进行时（report → reporting）"}, {}},
+    };
+    for (const auto& c : cases) {
+        std::string note = sources.note(dictionary[c.row]);
+        for (const auto& text : c.present) EXPECT_NE(note.find(text), std::string::npos) << text << "\n" << note;
+        for (const auto& text : c.absent) EXPECT_EQ(note.find(text), std::string::npos) << text << "\n" << note;
+    }
+
+    // What the note readers rely on: known "### " titles, no two text lines in a row (they would
+    // read as a sentence and its translation), pairs written as "N. English.（中文）".
+    const std::regex pair(R"(^\d+\. .+[.!]（[^）)]+）$)");
+    for (const auto& r : dictionary) {
+        std::istringstream in(sources.note(r));
+        std::string line, previous;
+        for (size_t n = 1; std::getline(in, line); ++n, previous = line) {
+            EXPECT_FALSE(!line.empty() && !previous.empty()) << r.word << " line " << n;
+            if (line.rfind("### ", 0) == 0) {
+                const auto& titles = note_section_titles();
+                EXPECT_NE(std::find(titles.begin(), titles.end(), line.substr(4)), titles.end()) << line;
+            }
+            if (!line.empty() && std::isdigit(static_cast<unsigned char>(line[0])) &&
+                line.find("（") != std::string::npos) {
+                EXPECT_TRUE(std::regex_match(line, pair)) << line;
+            }
+        }
+    }
+
+    auto db = open_image(notes_image({{"quite", sources.note(dictionary[8])}, {"report", "# report\n"}}));
+    EXPECT_EQ(db->execAndGet("PRAGMA page_size").getInt(), 4096);
+    EXPECT_EQ(schema_of(*db),
+              "CREATE INDEX idx_word ON words(word);CREATE TABLE words (word TEXT PRIMARY KEY, content TEXT)");
+    EXPECT_EQ(db->execAndGet("SELECT content FROM words WHERE word = 'report'").getString(), "# report\n");
+}
+
+TEST(Generator, shipped_words_are_the_lists_headwords) {
+    auto rows = fixture_rows(fixture_wordnet());
+    std::vector<std::string> words;
+    for (const auto* r : shipped_words(rows)) words.push_back(r->word);
+    // One row per lower-case headword (polish, not Polish); cance, without a gloss, ships in no list.
+    EXPECT_EQ(words, (std::vector<std::string>{"a",      "Africa", "AIDS",   "apple",      "bipolar", "bonhomie",
+                                               "caring", "choice", "cobalt", "data",       "ferry",   "funding",
+                                               "glib",   "happy",  "hello",  "internet",   "lately",  "law",
+                                               "lupine", "march",  "mice",   "polish",     "quasar",  "reservoir",
+                                               "run",    "the",    "torpid", "up-to-date", "wharf",   "zenith"}));
 }
