@@ -4,7 +4,7 @@
 
 #include "core/library/dictionaries.h"
 #include "core/library/words.h"
-#include "core/store/core.h"
+#include "core/ops/composition.h"
 #include "shell/assets.h"
 
 #include <benchmark/benchmark.h>
@@ -17,8 +17,7 @@ namespace {
 // A core over a memory key-value store and the embedded asset table, its Store open.
 struct BenchCore {
     explicit BenchCore(bool auto_import) {
-        setenv("LEXIWELL_AUTO_IMPORT", auto_import ? "1" : "0", 1);
-        core = std::make_unique<core::Core>(kv, core::process_clock(), &shell::embedded_assets());
+        core = core::make_core(kv, core::process_clock(), &shell::embedded_assets(), core::CoreOptions{auto_import});
     }
     core::MemoryKvStore kv;
     std::unique_ptr<core::Core> core;

@@ -3,7 +3,7 @@
 
 #include "core/scheduling/due.h"
 #include "core/scheduling/review.h"
-#include "core/store/core.h"
+#include "core/ops/composition.h"
 
 #include <benchmark/benchmark.h>
 
@@ -39,7 +39,7 @@ struct Fixture {
         } else {
             kv = std::make_unique<core::MemoryKvStore>();
         }
-        c = std::make_unique<core::Core>(*kv, core::process_clock());
+        c = core::make_core(*kv, core::process_clock(), nullptr);
         c->ensureDb();
     }
     ~Fixture() {

@@ -2,7 +2,7 @@
 // of one call through the Operation table.
 
 #include "core/store/base64.h"
-#include "core/store/core.h"
+#include "core/ops/composition.h"
 #include "core/store/settings.h"
 
 #include <benchmark/benchmark.h>
@@ -74,18 +74,18 @@ void BM_Persist(benchmark::State& state) {
 
 void BM_CallTrivialOperation(benchmark::State& state) {
     core::MemoryKvStore kv;
-    core::Core c(kv, core::process_clock());
-    c.call("getSettings");
+    auto c = core::make_core(kv, core::process_clock(), nullptr);
+    c->call("getSettings");
     const core::json args = core::json::array();
-    for (auto _ : state) benchmark::DoNotOptimize(c.call("getSettings", args));
+    for (auto _ : state) benchmark::DoNotOptimize(c->call("getSettings", args));
 }
 
 // Baseline for the call: the same settings reads made directly on the Store.
 void BM_DirectSettingsRead(benchmark::State& state) {
     core::MemoryKvStore kv;
-    core::Core c(kv, core::process_clock());
-    c.ensureDb();
-    for (auto _ : state) benchmark::DoNotOptimize(core::getSettings(c.store()));
+    auto c = core::make_core(kv, core::process_clock(), nullptr);
+    c->ensureDb();
+    for (auto _ : state) benchmark::DoNotOptimize(core::getSettings(c->store()));
 }
 
 }  // namespace

@@ -15,6 +15,21 @@ namespace {
 // Keys the core owns: reachable only through operations, never written by the page.
 bool core_owned(const std::string& key) { return key == core::kImageKey; }
 
+// The answer of a request that runs in the core or the shell: {"ok": true, "result": R} or
+// {"ok": false, "error": message}, HTTP 200 either way.
+Response envelope(const std::function<core::json()>& request) {
+    core::json out = core::json::object();
+    try {
+        core::json result = request();
+        out["ok"] = true;
+        out["result"] = std::move(result);
+    } catch (const std::exception& e) {
+        out["ok"] = false;
+        out["error"] = e.what();
+    }
+    return {200, "application/json", out.dump(-1, ' ', false, core::json::error_handler_t::replace)};
+}
+
 }  // namespace
 
 std::string error_body(const std::string& message) {
@@ -31,16 +46,7 @@ Response Bridge::invoke(std::string_view body) {
         return {400, "application/json", error_body("request needs a text \"key\"")};
     core::json args = request.value("args", core::json::array());
     if (!args.is_array()) return {400, "application/json", error_body("\"args\" must be a list")};
-    core::json out = core::json::object();
-    try {
-        core::json result = core_.call(request["key"].get<std::string>(), args);
-        out["ok"] = true;
-        out["result"] = std::move(result);
-    } catch (const std::exception& e) {
-        out["ok"] = false;
-        out["error"] = e.what();
-    }
-    return {200, "application/json", out.dump(-1, ' ', false, core::json::error_handler_t::replace)};
+    return envelope([&] { return core_.call(request["key"].get<std::string>(), args); });
 }
 
 Response Bridge::kv_get(const std::string& key) {
@@ -68,22 +74,6 @@ Response Bridge::kv_delete(const std::string& key) {
 
 Response Bridge::version() { return {200, "text/plain; charset=utf-8", kVersion}; }
 
-namespace {
-
-Response envelope(const std::function<core::json()>& request) {
-    core::json out = core::json::object();
-    try {
-        core::json result = request();
-        out["ok"] = true;
-        out["result"] = std::move(result);
-    } catch (const std::exception& e) {
-        out["ok"] = false;
-        out["error"] = e.what();
-    }
-    return {200, "application/json", out.dump(-1, ' ', false, core::json::error_handler_t::replace)};
-}
-
-}  // namespace
 
 Response Bridge::update_check() {
     return envelope([this] {

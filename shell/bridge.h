@@ -14,7 +14,8 @@ namespace shell {
 
 class Updater;
 
-inline constexpr const char* kVersion = "1.9.3";
+// The program's version, from the project version in CMakeLists.txt.
+inline constexpr const char* kVersion = LEXIWELL_VERSION;
 
 struct Response {
     int status = 200;

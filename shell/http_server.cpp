@@ -31,10 +31,11 @@ std::string cookie_value(const httplib::Request& req, const std::string& name) {
     return "";
 }
 
-void answer(httplib::Response& res, const Response& r) {
+// `api`: an answer of the bridge's requests, never to be cached.
+void answer(httplib::Response& res, const Response& r, bool api = true) {
     res.status = r.status;
     res.set_content(r.body, r.content_type);
-    res.set_header("Cache-Control", "no-store");
+    if (api) res.set_header("Cache-Control", "no-store");
     res.set_header("X-Content-Type-Options", "nosniff");
 }
 
@@ -80,41 +81,20 @@ HttpServer::HttpServer(Bridge& bridge, ServeOptions options)
         return httplib::Server::HandlerResponse::Unhandled;
     });
 
-    svr.Post("/api/invoke",
-             [this](const httplib::Request& req, httplib::Response& res) { answer(res, bridge_.invoke(req.body)); });
-    svr.Get(R"(/api/kv/(.+))", [this](const httplib::Request& req, httplib::Response& res) {
-        answer(res, bridge_.kv_get(req.matches[1]));
-    });
-    svr.Put(R"(/api/kv/(.+))", [this](const httplib::Request& req, httplib::Response& res) {
-        answer(res, bridge_.kv_put(req.matches[1], req.body));
-    });
-    svr.Delete(R"(/api/kv/(.+))", [this](const httplib::Request& req, httplib::Response& res) {
-        answer(res, bridge_.kv_delete(req.matches[1]));
-    });
-    svr.Get("/api/version",
-            [this](const httplib::Request&, httplib::Response& res) { answer(res, bridge_.version()); });
-    svr.Post("/api/update/check",
-             [this](const httplib::Request&, httplib::Response& res) { answer(res, bridge_.update_check()); });
-    svr.Post("/api/update/install", [this](const httplib::Request& req, httplib::Response& res) {
-        answer(res, bridge_.update_install(req.body));
-    });
-    svr.Get("/api/tts", [this](const httplib::Request& req, httplib::Response& res) {
-        std::string query;
-        for (const auto& [name, value] : req.params)
-            query += (query.empty() ? "" : "&") + httplib::detail::encode_query_param(name) + "=" +
-                     httplib::detail::encode_query_param(value);
-        answer(res, bridge_.tts(query));
-    });
-    svr.Get("/api/voices", [this](const httplib::Request&, httplib::Response& res) { answer(res, bridge_.voices()); });
-    svr.Get(R"(/api/.*)", [](const httplib::Request&, httplib::Response& res) {
-        answer(res, {404, "application/json", error_body("no such request")});
-    });
-    svr.Get(R"(/.*)", [this](const httplib::Request& req, httplib::Response& res) {
-        Response r = bridge_.asset(req.path);
-        res.status = r.status;
-        res.set_content(r.body, r.content_type);
-        res.set_header("X-Content-Type-Options", "nosniff");
-    });
+    // One route table, the bridge's: every request goes to Bridge::handle with its raw path and
+    // query, as the desktop window's scheme hands them over.
+    auto route = [this](const httplib::Request& req, httplib::Response& res) {
+        std::string_view target = req.target;
+        const size_t q = target.find('?');
+        std::string_view path = target.substr(0, q);
+        std::string_view query = q == std::string_view::npos ? std::string_view{} : target.substr(q + 1);
+        const bool api = path.rfind("/api/", 0) == 0;
+        answer(res, bridge_.handle(req.method, path, req.body, query), api);
+    };
+    svr.Get(R"(/.*)", route);
+    svr.Post(R"(/.*)", route);
+    svr.Put(R"(/.*)", route);
+    svr.Delete(R"(/.*)", route);
 }
 
 HttpServer::~HttpServer() { stop(); }

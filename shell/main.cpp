@@ -1,6 +1,6 @@
 // lexiwell: desktop mode (falls back to browser mode), `serve`, `call KEY [ARG ...]`.
 
-#include "core/store/core.h"
+#include "core/ops/composition.h"
 #include "core/store/error.h"
 #include "shell/assets.h"
 #include "shell/bridge.h"
@@ -14,6 +14,7 @@
 #include <CLI/CLI.hpp>
 
 #include <csignal>
+#include <cstdlib>
 #include <iostream>
 #include <memory>
 
@@ -27,9 +28,19 @@ struct App {
         : data_dir(shell::resolve_data_dir(data_dir_option)),
           lock(data_dir),
           kv(data_dir / "kv.sqlite3"),
-          core(kv, core::process_clock(), &shell::embedded_assets()),
+          core(kv, core::process_clock(), &shell::embedded_assets(), core::operation_table()),
           updater(shell::build_update_defaults(), shell::make_platform_installer(), data_dir / "update.json"),
-          bridge(core, kv, &shell::embedded_assets(), &updater) {}
+          bridge(core, kv, &shell::embedded_assets(), &updater) {
+        core::install_modules(core, core_options());
+    }
+
+    // What the environment asks of the core: LEXIWELL_AUTO_IMPORT=0 keeps a new library empty.
+    static core::CoreOptions core_options() {
+        core::CoreOptions options;
+        const char* auto_import = std::getenv("LEXIWELL_AUTO_IMPORT");
+        options.auto_import = !(auto_import && std::string(auto_import) == "0");
+        return options;
+    }
 
     std::filesystem::path data_dir;
     shell::DataDirLock lock;
@@ -112,6 +123,15 @@ int run_call(const std::string& data_dir, const std::string& key, const std::vec
     }
 }
 
+// LEXIWELL_NOW fixes the clock at an ISO-8601 instant, for tests and debugging.
+void fix_clock_from_environment() {
+    const char* now = std::getenv("LEXIWELL_NOW");
+    if (!now || !*now) return;
+    auto ms = core::parse_iso_instant(now);
+    if (!ms) throw core::Error(std::string("LEXIWELL_NOW is not an ISO-8601 instant: ") + now);
+    core::process_clock().set_fixed(ms);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -148,7 +168,7 @@ int main(int argc, char** argv) {
     }
 
     try {
-        core::process_clock().load_from_environment();
+        fix_clock_from_environment();
         if (*call) return run_call(data_dir, key, call_args);
         if (*serve) return run_serve(data_dir, port, open);
         return run_desktop(data_dir);

@@ -2,7 +2,7 @@
 // Fixtures shared by the C++ tests: a core on a memory key-value store with a fixed clock.
 
 #include "core/store/clock.h"
-#include "core/store/core.h"
+#include "core/ops/composition.h"
 #include "core/store/kv_store.h"
 
 #include <cstdlib>
@@ -34,9 +34,10 @@ private:
 
 // A core over a memory store, its clock fixed at `now` (ISO-8601).
 struct CoreFixture {
-    explicit CoreFixture(const char* now = "2026-03-01T07:00:00Z", const core::Assets* assets = nullptr) {
+    explicit CoreFixture(const char* now = "2026-03-01T07:00:00Z", const core::Assets* assets = nullptr,
+                         core::CoreOptions options = {}) {
         core::process_clock().set_fixed(core::parse_iso_instant(now));
-        core = std::make_unique<core::Core>(kv, core::process_clock(), assets);
+        core = core::make_core(kv, core::process_clock(), assets, options);
     }
     ~CoreFixture() { core::process_clock().set_fixed(std::nullopt); }
 

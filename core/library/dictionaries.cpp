@@ -2,6 +2,7 @@
 
 #include "core/store/core.h"
 #include "core/store/row.h"
+#include "core/store/text.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
@@ -35,14 +36,7 @@ std::int64_t count_of(SQLite::Database& db, const char* sql, const std::string* 
 
 }  // namespace
 
-std::string lookup_key(const std::string& word) {
-    size_t b = 0, e = word.size();
-    while (b < e && std::isspace(static_cast<unsigned char>(word[b]))) ++b;
-    while (e > b && std::isspace(static_cast<unsigned char>(word[e - 1]))) --e;
-    std::string key = word.substr(b, e - b);
-    for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return key;
-}
+std::string lookup_key(const std::string& word) { return trim_lower(word); }
 
 std::string url_component(const std::string& text) {
     static const char* hex = "0123456789ABCDEF";
@@ -178,26 +172,9 @@ json Dictionaries::getExamplesStatus(const std::string& word) {
     return out;
 }
 
-namespace {
+Dictionaries::Dictionaries(Core& core) : Dictionaries(core.assets()) {}
 
-// Dictionaries by core. A core replaces its entry when it is made, so an entry left by a core
-// that has ended is never handed to another.
-std::mutex dictionaries_mutex;
-std::map<const Core*, std::shared_ptr<Dictionaries>> dictionaries_by_core;
-
-}  // namespace
-
-void attach_dictionaries(Core& core) {
-    std::lock_guard lock(dictionaries_mutex);
-    dictionaries_by_core[&core] = std::make_shared<Dictionaries>(core.assets());
-}
-
-Dictionaries& dictionaries(Core& core) {
-    std::lock_guard lock(dictionaries_mutex);
-    auto& entry = dictionaries_by_core[&core];
-    if (!entry) entry = std::make_shared<Dictionaries>(core.assets());
-    return *entry;
-}
+Dictionaries& dictionaries(Core& core) { return core.service<Dictionaries>(); }
 
 json lookupWord(Store& store, const std::string& word) {
     auto rows =

@@ -23,9 +23,13 @@ std::string lookup_key(const std::string& word);
 // change the address it is appended to.
 std::string url_component(const std::string& text);
 
+class Core;
+
 class Dictionaries {
 public:
     explicit Dictionaries(const Assets* assets);
+    // Over the built-in files of a core (made as the core's service, see dictionaries()).
+    explicit Dictionaries(Core& core);
     ~Dictionaries();
     Dictionaries(const Dictionaries&) = delete;
     Dictionaries& operator=(const Dictionaries&) = delete;
@@ -51,13 +55,9 @@ private:
     std::map<std::string, std::unique_ptr<SQLite::Database>> open_;
 };
 
-class Core;
-
 // The dictionaries of a core, opened on first use and kept for the core's life. Other modules
 // reach the lookups through it (the health check, word enrichment).
 Dictionaries& dictionaries(Core& core);
-// Gives a new core fresh dictionaries over its built-in files; called when the core is made.
-void attach_dictionaries(Core& core);
 
 // LookupResult of a word in the learner's library.
 json lookupWord(Store& store, const std::string& word);

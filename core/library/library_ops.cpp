@@ -1,55 +1,40 @@
-// Operations of the word library: decoding the Operation table's arguments and calling the
-// library's functions.
+// Operations of the word library: the learner's words, the built-in lists and the dictionaries.
 
 #include "core/library/dictionaries.h"
 #include "core/library/word_lists.h"
 #include "core/library/words.h"
-#include "core/store/args.h"
-#include "core/store/core.h"
+#include "core/ops/handlers.h"
 
-namespace core {
+namespace core::ops {
 
-void register_library_operations(OpRegistry& r) {
-    r.add("getWords", [](Core& c, const json& a) {
-        return getWords(c.store(), arg_text(a, 0), arg_text(a, 1), arg_int(a, 2, 1), arg_text(a, 3, "default"),
-                        arg_int(a, 4, 50));
-    });
-    r.add("getAllWords", [](Core& c, const json& a) {
-        return getAllWords(c.store(), arg_text(a, 0), arg_text(a, 1), arg_text(a, 2));
-    });
-    r.add("getNewWords", [](Core& c, const json& a) { return getNewWords(c.store(), arg_text(a, 0)); });
-    r.add("addWord", [](Core& c, const json& a) { return addWord(c.store(), arg_json(a, 0, json::object())); });
-    r.add("deleteWord", [](Core& c, const json& a) { return deleteWord(c.store(), arg_int(a, 0, 0)); });
-    r.add("bulkDelete", [](Core& c, const json& a) { return bulkDelete(c.store(), arg_json(a, 0, json::array())); });
-    r.add("deleteLevel", [](Core& c, const json& a) { return deleteLevel(c.store(), arg_text(a, 0)); });
-    r.add("importText", [](Core& c, const json& a) { return importText(c.store(), arg_text(a, 0)); });
-    r.add("wordFamily", [](Core& c, const json& a) {
-        return wordFamily(c.store(), arg_int(a, 0, 0),
-                          [&](const std::string& word) { return dictionaries(c).lookupGptWord(word); });
-    });
-    r.add("wordDetail", [](Core& c, const json& a) { return wordDetail(c.store(), arg_int(a, 0, 0)); });
+json getWords(Core& c, const args::getWords& a) {
+    return core::getWords(c.store(), a.search, a.levels, a.page, a.sort, a.page_size);
+}
+json getAllWords(Core& c, const args::getAllWords& a) { return core::getAllWords(c.store(), a.levels, a.status, a.sort); }
+json getNewWords(Core& c, const args::getNewWords& a) { return core::getNewWords(c.store(), a.levels); }
+json addWord(Core& c, const args::addWord& a) { return core::addWord(c.store(), a.word); }
+json deleteWord(Core& c, const args::deleteWord& a) { return core::deleteWord(c.store(), a.word_id); }
+json bulkDelete(Core& c, const args::bulkDelete& a) { return core::bulkDelete(c.store(), a.word_ids); }
+json deleteLevel(Core& c, const args::deleteLevel& a) { return core::deleteLevel(c.store(), a.level); }
+json importText(Core& c, const args::importText& a) { return core::importText(c.store(), a.text); }
+json wordFamily(Core& c, const args::wordFamily& a) {
+    return core::wordFamily(c.store(), a.word_id,
+                            [&](const std::string& word) { return dictionaries(c).lookupGptWord(word); });
+}
+json wordDetail(Core& c, const args::wordDetail& a) { return core::wordDetail(c.store(), a.word_id); }
 
-    r.add(
-        "getWordListsData", [](Core&, const json&) { return getWordListsData(); }, false);
-    r.add("importWordList",
-          [](Core& c, const json& a) { return importWordList(c.store(), c.assets(), arg_text(a, 0)); });
-    r.add(
-        "getTextbookLists", [](Core& c, const json&) { return getTextbookLists(c.assets()); }, false);
-    r.add("textbookImport",
-          [](Core& c, const json& a) { return textbookImport(c.store(), c.assets(), arg_text(a, 0), arg_text(a, 1)); });
-
-    r.add("lookupWord", [](Core& c, const json& a) { return lookupWord(c.store(), arg_text(a, 0)); });
-    r.add(
-        "ecdictLookup", [](Core& c, const json& a) { return dictionaries(c).ecdictLookup(arg_text(a, 0)); }, false);
-    r.add(
-        "lookupGptWord", [](Core& c, const json& a) { return dictionaries(c).lookupGptWord(arg_text(a, 0)); }, false);
-    r.add(
-        "lookupExamples", [](Core& c, const json& a) { return dictionaries(c).lookupExamples(arg_text(a, 0)); }, false);
+json getWordListsData(Core&) { return core::getWordListsData(); }
+json importWordList(Core& c, const args::importWordList& a) {
+    return core::importWordList(c.store(), c.assets(), a.file);
+}
+json getTextbookLists(Core& c) { return core::getTextbookLists(c.assets()); }
+json textbookImport(Core& c, const args::textbookImport& a) {
+    return core::textbookImport(c.store(), c.assets(), a.file, a.unit);
 }
 
-void install_library_hooks(Core& core) {
-    attach_dictionaries(core);
-    core.add_ready_hook([](Core& c) { autoImportBuiltin(c); });
-}
+json lookupWord(Core& c, const args::lookupWord& a) { return core::lookupWord(c.store(), a.word); }
+json ecdictLookup(Core& c, const args::ecdictLookup& a) { return dictionaries(c).ecdictLookup(a.word); }
+json lookupGptWord(Core& c, const args::lookupGptWord& a) { return dictionaries(c).lookupGptWord(a.word); }
+json lookupExamples(Core& c, const args::lookupExamples& a) { return dictionaries(c).lookupExamples(a.word); }
 
-}  // namespace core
+}  // namespace core::ops

@@ -4,6 +4,7 @@
 #include "core/scheduling/algorithm.h"
 #include "core/store/core.h"
 #include "core/store/row.h"
+#include "core/store/text.h"
 
 #include <cctype>
 #include <cstdlib>
@@ -97,14 +98,7 @@ std::string first_text(const json& entry, std::initializer_list<const char*> fie
 }
 
 // Lower-cased (ASCII) and trimmed.
-std::string headword(std::string text) {
-    size_t b = 0, e = text.size();
-    while (b < e && std::isspace(static_cast<unsigned char>(text[b]))) ++b;
-    while (e > b && std::isspace(static_cast<unsigned char>(text[e - 1]))) --e;
-    text = text.substr(b, e - b);
-    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
+std::string headword(const std::string& text) { return trim_lower(text); }
 
 json outcome(bool success, std::int64_t count) {
     json out = json::object();
@@ -285,7 +279,6 @@ json textbookImport(Store& store, const Assets* assets, const std::string& filen
 }
 
 void autoImportBuiltin(Core& core) {
-    if (const char* env = std::getenv("LEXIWELL_AUTO_IMPORT"); env && std::string(env) == "0") return;
     if (!core.assets()) return;
     core.start_background([](Core& c) {
         bool empty = false;

@@ -32,8 +32,8 @@ json textbookImport(Store& store, const Assets* assets, const std::string& filen
 inline constexpr const char* kFirstRunLists[] = {"cet4.json", "cet6.json", "gre.json"};
 
 // Starts the first-run import in the background: when the library is empty, the lists of
-// kFirstRunLists one after another, each as one unit under the core's lock. Off when the
-// environment sets LEXIWELL_AUTO_IMPORT=0 or the core has no built-in files.
+// kFirstRunLists one after another, each as one unit under the core's lock. Nothing when the
+// core has no built-in files.
 void autoImportBuiltin(Core& core);
 
 }  // namespace core

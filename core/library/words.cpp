@@ -3,6 +3,8 @@
 #include "core/scheduling/algorithm.h"
 #include "core/store/row.h"
 #include "core/store/settings.h"
+#include "core/store/text.h"
+#include "core/store/word_order.h"
 
 #include <algorithm>
 #include <cctype>
@@ -30,55 +32,7 @@ std::string placeholders(size_t n) {
 
 bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
-std::string lower(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-
-// The sort values of the setting word_sort; anything else behaves as "default".
-std::string known_sort(const std::string& sort) {
-    static const char* const known[] = {"english", "frequency", "mastery", "import_time", "random"};
-    for (const char* k : known)
-        if (sort == k) return sort;
-    return "default";
-}
-
-std::string words_order(const std::string& sort) {
-    if (sort == "english") return " ORDER BY w.english ASC";
-    if (sort == "frequency") return " ORDER BY w.frequency_rank ASC, w.id ASC";
-    if (sort == "mastery")
-        return " ORDER BY CASE WHEN r.is_learned = 1 THEN 1 ELSE 0 END ASC, r.interval_days ASC, "
-               "r.total_reviews ASC, w.english ASC";
-    if (sort == "import_time") return " ORDER BY w.id DESC";
-    if (sort == "random") return " ORDER BY RANDOM()";
-    return " ORDER BY CASE WHEN COALESCE(r.is_learned, 0) = 1 THEN 1 ELSE 0 END ASC, w.id ASC";
-}
-
-std::string all_words_order(const std::string& sort) {
-    if (sort == "english") return " ORDER BY w.english ASC";
-    if (sort == "frequency") return " ORDER BY w.frequency_rank ASC, w.id ASC";
-    if (sort == "random") return " ORDER BY RANDOM()";
-    return " ORDER BY w.id ASC";
-}
-
-std::string new_words_order(const std::string& sort) {
-    if (sort == "english") return " ORDER BY w.english ASC";
-    if (sort == "frequency") return " ORDER BY w.frequency_rank ASC, w.id ASC";
-    if (sort == "mastery") return " ORDER BY COALESCE(r.total_reviews, 0) ASC, w.id ASC";
-    if (sort == "import_time") return " ORDER BY w.id DESC";
-    if (sort == "random") return " ORDER BY RANDOM()";
-    return " ORDER BY w.id ASC";
-}
-
 void append(Params& to, const Params& from) { to.insert(to.end(), from.begin(), from.end()); }
-
-// A word id as a bound value: numbers as integers, text as given.
-SqlValue id_value(const json& v) {
-    if (v.is_number_integer()) return v.get<std::int64_t>();
-    if (v.is_number()) return static_cast<std::int64_t>(std::trunc(v.get<double>()));
-    if (v.is_string()) return v.get<std::string>();
-    return nullptr;
-}
 
 json member(const std::string& english, const json& row = nullptr) {
     json m = json::object();
@@ -117,8 +71,8 @@ json getWords(Store& store, const std::string& search, const std::string& levels
     auto [clause, level_params] = level_clause(levels, "w");
     sql += clause;
     append(params, level_params);
-    const std::string order = known_sort(sort.empty() ? getSetting(store, "word_sort", "default") : sort);
-    sql += words_order(order);
+    const std::string order(known_word_sort(sort.empty() ? getSetting(store, "word_sort", "default") : sort));
+    sql += word_order(order, WordListing::library);
     if (order == "default") {
         sql += " LIMIT ? OFFSET ?";
         params.emplace_back(page_size);
@@ -139,7 +93,7 @@ json getAllWords(Store& store, const std::string& levels, const std::string& sta
         sql += " AND COALESCE(r.total_reviews, 0) > 0";
     else if (status == "new")
         sql += " AND (r.total_reviews IS NULL OR r.total_reviews = 0)";
-    sql += all_words_order(known_sort(sort));
+    sql += word_order(sort, WordListing::all_words);
     return rows_json(store.query(sql, params));
 }
 
@@ -153,7 +107,7 @@ json getNewWords(Store& store, const std::string& levels) {
         "FROM words w LEFT JOIN reviews r ON w.id = r.word_id WHERE (r.word_id IS NULL OR r.total_reviews = 0)";
     auto [clause, params] = level_clause(scope, "w");
     sql += clause;
-    sql += new_words_order(known_sort(getSetting(store, "word_sort", "default")));
+    sql += word_order(getSetting(store, "word_sort", "default"), WordListing::new_words);
     sql += " LIMIT ?";
     params.emplace_back(static_cast<std::int64_t>(limit));
     return rows_json(store.query(sql, params));
@@ -189,10 +143,8 @@ json deleteWord(Store& store, std::int64_t id) {
     return json{{"success", true}};
 }
 
-json bulkDelete(Store& store, const json& ids) {
-    Params values;
-    if (ids.is_array())
-        for (const auto& v : ids) values.push_back(id_value(v));
+json bulkDelete(Store& store, const std::vector<std::int64_t>& ids) {
+    const Params values(ids.begin(), ids.end());
     if (!values.empty()) {
         Store::Transaction tx(store);
         for (size_t at = 0; at < values.size(); at += kChunk) {
@@ -239,7 +191,7 @@ std::vector<std::string> text_tokens(const std::string& text) {
         for (; j < text.size() && (is_letter(text[j]) || text[j] == '\''); ++j) letters = letters || is_letter(text[j]);
         // A run of apostrophes alone is no word.
         if (j - i >= 2 && letters) {
-            std::string token = lower(text.substr(i, j - i));
+            std::string token = ascii_lower(text.substr(i, j - i));
             if (seen.insert(token).second) tokens.push_back(token);
         }
         i = j;
@@ -297,7 +249,7 @@ std::vector<std::string> note_family_words(const std::string& note) {
     for (const auto& s : sections) {
         bool family = s.find("词根") != std::string::npos || s.find("派生") != std::string::npos ||
                       s.find("同根") != std::string::npos || s.find("衍生") != std::string::npos ||
-                      lower(s).find("word family") != std::string::npos;
+                      ascii_lower(s).find("word family") != std::string::npos;
         if (!family) continue;
         for (size_t i = 0; i < s.size();) {
             if (!is_letter(s[i])) {
@@ -308,7 +260,7 @@ std::vector<std::string> note_family_words(const std::string& note) {
             while (j < s.size() && is_letter(s[j])) ++j;
             bool whole = (i == 0 || !word_char(s[i - 1])) && (j == s.size() || !word_char(s[j]));
             if (whole && j - i >= 3) {
-                std::string w = lower(s.substr(i, j - i));
+                std::string w = ascii_lower(s.substr(i, j - i));
                 if (seen.insert(w).second) words.push_back(w);
             }
             i = j;
@@ -340,9 +292,9 @@ json wordFamily(Store& store, std::int64_t id, const NoteLookup& lookup_note) {
                 auto collected = note_family_words(note["content"].get<std::string>());
                 if (collected.size() > 10) collected.resize(10);
                 for (const auto& w : collected) {
-                    if (w == lower(word)) continue;
+                    if (w == ascii_lower(word)) continue;
                     bool listed = false;
-                    for (const auto& m : extended) listed = listed || lower(row_text(m, "english")) == w;
+                    for (const auto& m : extended) listed = listed || ascii_lower(row_text(m, "english")) == w;
                     if (listed) continue;
                     auto rows =
                         store.query("SELECT english, chinese, part_of_speech, level FROM words WHERE english = ?", {w});

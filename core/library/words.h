@@ -30,7 +30,7 @@ json getNewWords(Store& store, const std::string& levels);
 
 json addWord(Store& store, const json& record);
 json deleteWord(Store& store, std::int64_t id);
-json bulkDelete(Store& store, const json& ids);
+json bulkDelete(Store& store, const std::vector<std::int64_t>& ids);
 json deleteLevel(Store& store, const std::string& level);
 // Adds every distinct run of two or more ASCII letters and apostrophes not yet in the library.
 json importText(Store& store, const std::string& text);

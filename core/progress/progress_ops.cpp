@@ -1,23 +1,21 @@
 // Operations of the statistics, daily tasks, reminder and achievements.
 
+#include "core/ops/handlers.h"
 #include "core/progress/achievements.h"
 #include "core/progress/stats.h"
-#include "core/store/args.h"
-#include "core/store/core.h"
 
-namespace core {
+namespace core::ops {
 
-void register_progress_operations(OpRegistry& r) {
-    r.add("getStatsData", [](Core& c, const json&) { return to_json(homeStats(c.store())); });
-    r.add("getProgressData", [](Core& c, const json&) { return to_json(progressSummary(c.store())); });
-    r.add("getProgressCalendar",
-          [](Core& c, const json& a) { return getProgressCalendar(c.store(), arg_int(a, 0, 90)); });
-    r.add("getProgressExtras", [](Core& c, const json&) { return getProgressExtras(c.store()); });
-    r.add("getWeeklyTrends", [](Core& c, const json&) { return getWeeklyTrends(c.store()); });
-    r.add("getLevelsData", [](Core& c, const json&) { return to_json(levelCounts(c.store())); });
-    r.add("getDailyTasks", [](Core& c, const json&) { return getDailyTasks(c.store()); });
-    r.add("checkNotifications", [](Core& c, const json&) { return checkNotifications(c.store()); });
-    r.add("getAchievementsData", [](Core& c, const json&) { return getAchievementsData(c.store()); });
+json getStatsData(Core& c) { return to_json(homeStats(c.store())); }
+json getProgressData(Core& c) { return to_json(progressSummary(c.store())); }
+json getProgressCalendar(Core& c, const args::getProgressCalendar& a) {
+    return core::getProgressCalendar(c.store(), a.days);
 }
+json getProgressExtras(Core& c) { return core::getProgressExtras(c.store()); }
+json getWeeklyTrends(Core& c) { return core::getWeeklyTrends(c.store()); }
+json getLevelsData(Core& c) { return to_json(levelCounts(c.store())); }
+json getDailyTasks(Core& c) { return core::getDailyTasks(c.store()); }
+json checkNotifications(Core& c) { return core::checkNotifications(c.store()); }
+json getAchievementsData(Core& c) { return core::getAchievementsData(c.store()); }
 
-}  // namespace core
+}  // namespace core::ops

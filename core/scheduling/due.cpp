@@ -2,26 +2,16 @@
 
 #include "core/scheduling/review_store.h"
 #include "core/store/settings.h"
+#include "core/store/word_order.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace core {
 
-std::string due_order(const std::string& word_sort) {
-    if (word_sort == "english") return " ORDER BY w.english ASC";
-    if (word_sort == "frequency") return " ORDER BY COALESCE(w.frequency_rank, 999999) ASC, w.id ASC";
-    if (word_sort == "mastery")
-        return " ORDER BY COALESCE(r.is_learned, 0) ASC, COALESCE(r.interval_days, 9999) ASC, "
-               "COALESCE(r.total_reviews, 0) ASC, w.english ASC";
-    if (word_sort == "import_time") return " ORDER BY w.id DESC";
-    if (word_sort == "random") return " ORDER BY RANDOM()";
-    return " ORDER BY COALESCE(r.next_review, '9999-12-31') ASC, w.id ASC";
-}
-
 std::vector<json> dueQueue(Store& store, const Clock& clock, std::int64_t limit) {
     const WordScope scope = scopeClause(store, "w");
-    const std::string order = due_order(getSetting(store, "word_sort", "default"));
+    const std::string order = word_order(getSetting(store, "word_sort", "default"), WordListing::due);
     std::vector<json> due = due_words(store, scope, order, limit);
 
     // New words fill what the due words leave of the limit, within the day's allowance; an

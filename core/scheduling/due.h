@@ -11,9 +11,6 @@
 
 namespace core {
 
-// ORDER BY clause for a `word_sort` value over `words w` joined with `reviews r`.
-std::string due_order(const std::string& word_sort);
-
 std::vector<json> dueQueue(Store& store, const Clock& clock, std::int64_t limit);
 json getDue(Store& store, const Clock& clock);
 

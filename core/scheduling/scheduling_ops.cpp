@@ -1,27 +1,26 @@
 // Operations of the review loop: recording answers, the due queue and the scheduler choice.
 
+#include "core/ops/handlers.h"
 #include "core/scheduling/algorithm.h"
 #include "core/scheduling/due.h"
 #include "core/scheduling/review.h"
-#include "core/store/args.h"
 
-namespace core {
+namespace core::ops {
 
-void register_scheduling_operations(OpRegistry& r) {
-    r.add("reviewWord", [](Core& c, const json& a) { return reviewWord(c, arg_int(a, 0, 0), arg_json(a, 1)); });
-    r.add("mmsReview", [](Core& c, const json& a) { return mmsReview(c, arg_int(a, 0, 0), arg_text(a, 1)); });
-    r.add("advancedReview", [](Core& c, const json& a) { return advancedReview(c, arg_int(a, 0, 0), arg_json(a, 1)); });
-    r.add("getDue", [](Core& c, const json&) { return getDue(c.store(), c.clock()); });
-    r.add("getAlgorithm", [](Core& c, const json&) { return getAlgorithm(c.store()); });
-    r.add("setAlgorithm", [](Core& c, const json& a) { return setAlgorithm(c.store(), arg_text(a, 0)); });
-    r.add("getWordAlgorithm", [](Core& c, const json& a) { return getWordAlgorithm(c.store(), arg_int(a, 0, 0)); });
-    r.add("setWordAlgorithm",
-          [](Core& c, const json& a) { return setWordAlgorithm(c.store(), arg_int(a, 0, 0), arg_text(a, 1)); });
-    r.add("setWordAlgorithmBatch", [](Core& c, const json& a) {
-        return setWordAlgorithmBatch(c.store(), arg_json(a, 0, json::array()), arg_text(a, 1));
-    });
-    r.add("abTestAssign", [](Core& c, const json& a) { return abTestAssign(c.store(), arg_int(a, 0, 10)); });
-    r.add("compareAlgorithms", [](Core& c, const json&) { return compareAlgorithms(c.store()); });
+json reviewWord(Core& c, const args::reviewWord& a) { return core::reviewWord(c, a.word_id, a.grade); }
+json mmsReview(Core& c, const args::mmsReview& a) { return core::mmsReview(c, a.word_id, a.category); }
+json advancedReview(Core& c, const args::advancedReview& a) { return core::advancedReview(c, a.word_id, a.response); }
+json getDue(Core& c) { return core::getDue(c.store(), c.clock()); }
+json getAlgorithm(Core& c) { return core::getAlgorithm(c.store()); }
+json setAlgorithm(Core& c, const args::setAlgorithm& a) { return core::setAlgorithm(c.store(), a.algorithm); }
+json getWordAlgorithm(Core& c, const args::getWordAlgorithm& a) { return core::getWordAlgorithm(c.store(), a.word_id); }
+json setWordAlgorithm(Core& c, const args::setWordAlgorithm& a) {
+    return core::setWordAlgorithm(c.store(), a.word_id, a.algorithm);
 }
+json setWordAlgorithmBatch(Core& c, const args::setWordAlgorithmBatch& a) {
+    return core::setWordAlgorithmBatch(c.store(), json(a.word_ids), a.algorithm);
+}
+json abTestAssign(Core& c, const args::abTestAssign& a) { return core::abTestAssign(c.store(), a.block_size); }
+json compareAlgorithms(Core& c) { return core::compareAlgorithms(c.store()); }
 
-}  // namespace core
+}  // namespace core::ops

@@ -94,14 +94,6 @@ std::int64_t Clock::now_ms() const {
     return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
 }
 
-void Clock::load_from_environment() {
-    const char* env = std::getenv("LEXIWELL_NOW");
-    if (!env || !*env) return;
-    auto ms = parse_iso_instant(env);
-    if (!ms) throw Error(std::string("LEXIWELL_NOW is not an ISO-8601 instant: ") + env);
-    fixed_ms_ = ms;
-}
-
 std::string Clock::day_key() const { return format_tm(utc_tm(now_ms()), "%Y-%m-%d"); }
 
 std::string Clock::iso_utc() const {

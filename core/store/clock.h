@@ -1,6 +1,6 @@
 #pragma once
-// The instant the program works with. Fixed by LEXIWELL_NOW (an ISO-8601 UTC instant) for
-// tests and debugging; SQLite's 'now' is routed to the same clock (see install_sql_clock).
+// The instant the program works with. It can be fixed (the shell does so for LEXIWELL_NOW, the
+// tests for their fixtures); SQLite's 'now' is routed to the same clock (see install_sql_clock).
 
 #include <cstdint>
 #include <optional>
@@ -16,9 +16,6 @@ public:
     // Fixes the clock at an instant (nullopt: follow the system clock again).
     void set_fixed(std::optional<std::int64_t> ms) { fixed_ms_ = ms; }
     bool is_fixed() const { return fixed_ms_.has_value(); }
-
-    // Reads LEXIWELL_NOW; throws core::Error when it is set but not an ISO-8601 instant.
-    void load_from_environment();
 
     // UTC date of the instant, YYYY-MM-DD: the day key.
     std::string day_key() const;

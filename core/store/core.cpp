@@ -4,11 +4,8 @@
 
 namespace core {
 
-Core::Core(KvStore& kv, Clock& clock, const Assets* assets)
-    : kv_(kv), clock_(clock), assets_(assets), store_(kv, clock, assets) {
-    register_all_operations(registry_);
-    install_ready_hooks(*this);
-}
+Core::Core(KvStore& kv, Clock& clock, const Assets* assets, OperationTable table)
+    : kv_(kv), clock_(clock), assets_(assets), table_(table), store_(kv, clock, assets) {}
 
 Core::~Core() { wait_background(); }
 
@@ -19,40 +16,40 @@ void Core::ensureDb() {
     for (auto& hook : ready_hooks_) hook(*this);
 }
 
-json Core::call(const std::string& key, const json& args) {
-    const char* operation = operation_of(key);
-    if (!operation) throw Error("no local handler for " + key);
-    std::lock_guard lock(mutex_);
-    const OpRegistry::Bound* bound = registry_.find(operation);
-    if (!bound) throw Error("operation not available yet: " + key);
-    if (bound->uses_db) ensureDb();
-    json result;
+template <class Work>
+auto Core::flushing(Work&& work) {
     try {
-        result = bound->handler(*this, args.is_array() ? args : json::array());
+        if constexpr (std::is_void_v<decltype(work())>) {
+            work();
+            store_.flush();
+        } else {
+            auto result = work();
+            store_.flush();
+            return result;
+        }
     } catch (...) {
-        // What was written before the failure is in memory; keep the stored image in step.
         try {
             store_.flush();
         } catch (...) {
+            // The operation's own error is the one to report.
         }
         throw;
     }
-    store_.flush();
-    return result;
+}
+
+json Core::call(const std::string& key, const json& args) {
+    const OperationEntry* entry = find_operation(table_, key);
+    if (!entry) throw Error("no local handler for " + key);
+    if (!entry->handler) throw Error("operation not available yet: " + key);
+    std::lock_guard lock(mutex_);
+    if (entry->uses_db) ensureDb();
+    static const json no_args = json::array();
+    return flushing([&] { return entry->handler(*this, args.is_array() ? args : no_args); });
 }
 
 void Core::with_core(const std::function<void(Core&)>& unit) {
     std::lock_guard lock(mutex_);
-    try {
-        unit(*this);
-    } catch (...) {
-        try {
-            store_.flush();
-        } catch (...) {
-        }
-        throw;
-    }
-    store_.flush();
+    flushing([&] { unit(*this); });
 }
 
 void Core::start_background(std::function<void(Core&)> work) {

@@ -1,6 +1,8 @@
 #pragma once
 // The local core: one per process, used by one thread at a time. `call` runs one operation
-// of the table under the core's mutex and persists the database once if it wrote.
+// of the table under the core's mutex and persists the database once if it wrote. The table
+// and the start-up work are given by the layer that composes the modules (core/ops); this
+// layer knows nothing of the modules above it.
 
 #include "core/store/assets.h"
 #include "core/store/clock.h"
@@ -10,16 +12,19 @@
 #include "core/store/store.h"
 
 #include <functional>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <typeindex>
 #include <vector>
 
 namespace core {
 
 class Core {
 public:
-    Core(KvStore& kv, Clock& clock, const Assets* assets = nullptr);
+    Core(KvStore& kv, Clock& clock, const Assets* assets, OperationTable table);
     ~Core();
     Core(const Core&) = delete;
     Core& operator=(const Core&) = delete;
@@ -43,32 +48,42 @@ public:
     // Waits until all background work has finished.
     void wait_background();
 
+    // A service of this core (the built-in dictionaries, say): made from the core on first use
+    // and kept, and destroyed, with it. T needs a constructor taking Core&.
+    template <class T>
+    T& service() {
+        std::lock_guard lock(services_mutex_);
+        auto& slot = services_[std::type_index(typeid(T))];
+        if (!slot) slot = std::make_shared<T>(*this);
+        return *static_cast<T*>(slot.get());
+    }
+
     Store& store() { return store_; }
     KvStore& kv() { return kv_; }
     Clock& clock() { return clock_; }
     Rng& rng() { return rng_; }
     const Assets* assets() const { return assets_; }
-    OpRegistry& registry() { return registry_; }
-
-    // Settings accessors that need no JSON.
+    OperationTable table() const { return table_; }
     bool ready() const { return ready_; }
 
 private:
+    // Runs `work`, then persists once; also after a failure half-way, so that what was
+    // written in memory before it and the stored image never drift apart.
+    template <class Work>
+    auto flushing(Work&& work);
+
     KvStore& kv_;
     Clock& clock_;
     const Assets* assets_;
+    OperationTable table_;
     Rng rng_;
     Store store_;
-    OpRegistry registry_;
     std::recursive_mutex mutex_;
     bool ready_ = false;
     std::vector<std::function<void(Core&)>> ready_hooks_;
     std::vector<std::thread> background_;
+    std::mutex services_mutex_;
+    std::map<std::type_index, std::shared_ptr<void>> services_;
 };
-
-// Registers every operation the core implements (each module adds its own).
-void register_all_operations(OpRegistry& registry);
-// Adds the modules' ready hooks (the first-run import) to a new core.
-void install_ready_hooks(Core& core);
 
 }  // namespace core

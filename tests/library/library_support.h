@@ -18,27 +18,6 @@ namespace library_testing {
 
 using core::json;
 
-// Sets an environment variable for the life of the object.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        setenv(name, value, 1);
-    }
-    ~ScopedEnv() {
-        if (old_)
-            setenv(name_, old_->c_str(), 1);
-        else
-            unsetenv(name_);
-    }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
-
 // Bytes of an SQLite database built by the statements.
 inline std::string database_bytes(const std::vector<std::string>& statements) {
     SQLite::Database db(":memory:", SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
@@ -53,7 +32,7 @@ inline std::string database_bytes(const std::vector<std::string>& statements) {
 // A core whose built-in files are `assets`; the first-run import stays off unless `auto_import`.
 struct LibraryFixture {
     explicit LibraryFixture(bool auto_import = false)
-        : env("LEXIWELL_AUTO_IMPORT", auto_import ? "1" : "0"), f("2026-03-01T07:00:00Z", &assets) {}
+        : f("2026-03-01T07:00:00Z", &assets, core::CoreOptions{auto_import}) {}
 
     json call(const std::string& key, json args = json::array()) { return f.call(key, std::move(args)); }
     core::Store& store() {
@@ -75,7 +54,6 @@ struct LibraryFixture {
         return out;
     }
 
-    ScopedEnv env;
     core::MemoryAssets assets;
     testing_support::CoreFixture f;
 };

@@ -239,8 +239,8 @@ TEST(WordLists, first_run_import_fills_an_empty_library_once) {
         f.call("getSettings");  // the first operation opens the Store and starts the import
         f.f.core->wait_background();
         EXPECT_EQ(levels_of(f), "cet4:2 cet6:1 gre:1 ");
-        core::Core restarted(f.f.kv, core::process_clock());  // the stored image has them
-        EXPECT_EQ(restarted.call("wordsAll").size(), 4u);
+        auto restarted = core::make_core(f.f.kv, core::process_clock(), nullptr);  // the stored image has them
+        EXPECT_EQ(restarted->call("wordsAll").size(), 4u);
     }
     {
         // A library that has words by the time the import looks gets nothing.

@@ -73,7 +73,7 @@ TEST(Cli, call_prints_one_line_of_json_or_fails_by_kind) {
         {{"call", "getSettings", "{bad json"}, 2, "", "not JSON"},
         {{"--no-such-option"}, 2, "", "lexiwell:"},
         {{"call"}, 2, "", "lexiwell:"},
-        {{"--version"}, 0, "1.9.3", ""},
+        {{"--version"}, 0, LEXIWELL_VERSION, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args[0] + (c.args.size() > 1 ? " " + c.args[1] : ""));

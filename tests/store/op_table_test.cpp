@@ -1,4 +1,4 @@
-#include "core/store/op_table.h"
+#include "core/ops/handlers.h"
 #include "core/store/error.h"
 #include "test_support.h"
 
@@ -23,14 +23,19 @@ std::string error_of(CoreFixture& f, const std::string& key, json args = json::a
 }  // namespace
 
 TEST(OpTable, keys_are_unique_and_name_operations) {
-    std::set<std::string> keys, operations;
-    for (const auto& e : core::op_entries()) {
+    std::set<std::string_view> keys, operations;
+    for (const auto& e : core::operation_table()) {
         EXPECT_TRUE(keys.insert(e.key).second) << "duplicate key " << e.key;
         operations.insert(e.operation);
     }
-    EXPECT_STREQ(core::operation_of("levelMastery"), "getLevelsData");
-    EXPECT_STREQ(core::operation_of("progressLevels"), "getLevelsData");
-    EXPECT_STREQ(core::operation_of("review"), "reviewWord");
+    const auto operation_of = [](std::string_view key) {
+        const auto* e = core::find_operation(core::operation_table(), key);
+        return e ? e->operation : std::string_view("(none)");
+    };
+    EXPECT_EQ(operation_of("levelMastery"), "getLevelsData");
+    EXPECT_EQ(operation_of("progressLevels"), "getLevelsData");
+    EXPECT_EQ(operation_of("review"), "reviewWord");
+    EXPECT_EQ(operation_of("readingLearn"), "readingLearn");
     EXPECT_EQ(operations.size() + 1, keys.size());  // only getLevelsData has two keys
 }
 
@@ -40,17 +45,10 @@ TEST(OpTable, unknown_and_unbuilt_keys_fail_with_their_messages) {
     EXPECT_EQ(error_of(f, "forgettingCurve"), "no local handler for forgettingCurve");
     EXPECT_EQ(error_of(f, ""), "no local handler for ");
     // Keys whose operations are not built yet say so rather than pretend.
-    for (const auto& e : core::op_entries()) {
-        if (f.core->registry().find(e.operation)) continue;
-        EXPECT_EQ(error_of(f, e.key), std::string("operation not available yet: ") + e.key);
+    for (const auto& e : core::operation_table()) {
+        if (e.handler) continue;
+        EXPECT_EQ(error_of(f, std::string(e.key)), "operation not available yet: " + std::string(e.key));
     }
-}
-
-TEST(OpTable, registry_refuses_duplicates_and_unknown_names) {
-    core::OpRegistry r;
-    r.add("getDue", [](core::Core&, const json&) { return json(); });
-    EXPECT_THROW(r.add("getDue", [](core::Core&, const json&) { return json(); }), core::Error);
-    EXPECT_THROW(r.add("noSuchOperation", [](core::Core&, const json&) { return json(); }), core::Error);
 }
 
 TEST(OpTable, extra_arguments_are_ignored_and_first_call_opens_store) {

@@ -1,6 +1,5 @@
-import { readFileSync } from "node:fs";
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { invoke, type Operations } from "./core";
+import { invoke } from "./core";
 
 describe("invoke", () => {
   afterEach(() => vi.unstubAllGlobals());
@@ -28,33 +27,5 @@ describe("invoke", () => {
   ])("%s rejects with %j", async (body, status, message) => {
     answer(body, status);
     await expect(invoke("stats")).rejects.toThrow(message);
-  });
-});
-
-describe("operation keys", () => {
-  it("are all in the core's operation table", () => {
-    const table = readFileSync(new URL("../../../core/store/op_table.cpp", import.meta.url), "utf8");
-    const known = new Set([...table.matchAll(/\{"(\w+)", "\w+"\}/g)].map((m) => m[1]));
-    const used: (keyof Operations)[] = [
-      "stats",
-      "dailyTasks",
-      "checkNotifications",
-      "learningReport",
-      "achievements",
-      "due",
-      "newWords",
-      "words",
-      "getSettings",
-      "getFullSettings",
-      "review",
-      "mmsReview",
-      "advancedReview",
-      "getReviewQueue",
-      "clearReviewQueue",
-      "ecdictLookup",
-      "sentences",
-      "wordSentences",
-    ];
-    expect(used.filter((key) => !known.has(key))).toEqual([]);
   });
 });

@@ -1,52 +1,9 @@
 // The one module that talks to the program's bridge. Every path is relative to the page's
 // own origin, which is the loopback server in browser mode and the private scheme of the
 // desktop window; both answer the same requests.
-import type {
-  AchievementsData,
-  Category,
-  DailyTasks,
-  DueWord,
-  EcdictEntry,
-  ExamplePair,
-  FullSettings,
-  HomeStats,
-  LearningReport,
-  LibraryWord,
-  NewWord,
-  NotificationCheck,
-  ReviewOutcome,
-  ReviewQueueAnswer,
-  SchedulerResult,
-  Settings,
-  WordSentences,
-} from "./types";
+import type { OperationKey, Operations } from "./operations";
 
-/** Operation keys the screens call, with their arguments and results. */
-export interface Operations {
-  stats: { args: []; result: HomeStats };
-  dailyTasks: { args: []; result: DailyTasks };
-  checkNotifications: { args: []; result: NotificationCheck };
-  learningReport: { args: []; result: LearningReport };
-  achievements: { args: []; result: AchievementsData };
-  due: { args: []; result: DueWord[] };
-  newWords: { args: [] | [levels: string]; result: NewWord[] };
-  words: {
-    args: [search?: string, levels?: string, page?: number, sort?: string, pageSize?: number];
-    result: LibraryWord[];
-  };
-  getSettings: { args: []; result: Settings };
-  getFullSettings: { args: []; result: FullSettings };
-  review: { args: [wordId: number, grade: number]; result: ReviewOutcome };
-  mmsReview: { args: [wordId: number, category: Category]; result: SchedulerResult };
-  advancedReview: { args: [wordId: number, category: Category]; result: SchedulerResult };
-  getReviewQueue: { args: []; result: ReviewQueueAnswer };
-  clearReviewQueue: { args: []; result: { success: boolean } };
-  ecdictLookup: { args: [word: string]; result: EcdictEntry | null };
-  sentences: { args: [word: string, chinese: string]; result: { sentences?: ExamplePair[] | null } };
-  wordSentences: { args: [word: string]; result: WordSentences };
-}
-
-export type OperationKey = keyof Operations;
+export type { OperationKey, Operations } from "./operations";
 
 interface Envelope {
   ok?: boolean;
