@@ -74,7 +74,6 @@ Response Bridge::kv_delete(const std::string& key) {
 
 Response Bridge::version() { return {200, "text/plain; charset=utf-8", kVersion}; }
 
-
 Response Bridge::update_check() {
     return envelope([this] {
         if (!updater_) throw core::Error("updates are not available in this program");

@@ -132,6 +132,20 @@ void fix_clock_from_environment() {
     core::process_clock().set_fixed(ms);
 }
 
+// The command line with each ARG of `call` kept as one value. CLI11 spreads a value written
+// as [a,b] into several values of a list option; a leading blank stops that, and JSON ignores
+// it, so `call bulkDelete '[1,2]'` passes one list.
+std::vector<std::string> protect_json_lists(int argc, char** argv) {
+    std::vector<std::string> args;
+    bool after_call = false;
+    for (int i = argc - 1; i > 0; --i) args.emplace_back(argv[i]);  // CLI11 takes them reversed
+    for (auto it = args.rbegin(); it != args.rend(); ++it) {
+        if (after_call && !it->empty() && it->front() == '[') it->insert(0, " ");
+        after_call = after_call || *it == "call";
+    }
+    return args;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -148,15 +162,15 @@ int main(int argc, char** argv) {
     serve->fallthrough();
 
     std::string key;
-    std::vector<std::string> call_args;
     auto* call = cli.add_subcommand("call", "run one operation and print its result as JSON");
     call->add_option("key", key, "operation key")->required();
+    std::vector<std::string> call_args;
     call->add_option("args", call_args, "arguments, each one JSON value");
     call->fallthrough();
     call->positionals_at_end();
 
     try {
-        cli.parse(argc, argv);
+        cli.parse(protect_json_lists(argc, argv));
     } catch (const CLI::CallForHelp& e) {
         return cli.exit(e);
     } catch (const CLI::CallForVersion& e) {

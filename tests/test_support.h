@@ -1,8 +1,8 @@
 #pragma once
 // Fixtures shared by the C++ tests: a core on a memory key-value store with a fixed clock.
 
-#include "core/store/clock.h"
 #include "core/ops/composition.h"
+#include "core/store/clock.h"
 #include "core/store/kv_store.h"
 
 #include <cstdlib>

@@ -10,7 +10,9 @@ namespace core::ops {
 json getWords(Core& c, const args::getWords& a) {
     return core::getWords(c.store(), a.search, a.levels, a.page, a.sort, a.page_size);
 }
-json getAllWords(Core& c, const args::getAllWords& a) { return core::getAllWords(c.store(), a.levels, a.status, a.sort); }
+json getAllWords(Core& c, const args::getAllWords& a) {
+    return core::getAllWords(c.store(), a.levels, a.status, a.sort);
+}
 json getNewWords(Core& c, const args::getNewWords& a) { return core::getNewWords(c.store(), a.levels); }
 json addWord(Core& c, const args::addWord& a) { return core::addWord(c.store(), a.word); }
 json deleteWord(Core& c, const args::deleteWord& a) { return core::deleteWord(c.store(), a.word_id); }

@@ -17,8 +17,8 @@ const json& at(const json& args, size_t i) {
 }
 
 [[noreturn]] void refuse(std::string_view name, const json& given, std::string_view why) {
-    throw Error("invalid argument " + std::string(name) + ": " + given.dump(-1, ' ', false, json::error_handler_t::replace) +
-                " " + std::string(why));
+    throw Error("invalid argument " + std::string(name) + ": " +
+                given.dump(-1, ' ', false, json::error_handler_t::replace) + " " + std::string(why));
 }
 
 // A double that holds a whole number within 64 bits.

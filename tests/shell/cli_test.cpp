@@ -70,6 +70,12 @@ TEST(Cli, call_prints_one_line_of_json_or_fails_by_kind) {
         {{"call", "updateFullSettings", R"({"daily_new_words":35})"}, 0, "\"daily_new_words\":35", ""},
         {{"call", "getFullSettings"}, 0, "\"daily_new_words\":35", ""},  // the write was durable
         {{"call", "login"}, 1, "", "no local handler for login"},
+        // A list is one argument, not spread into several.
+        {{"call", "addWord", R"({"english":"apple"})"}, 0, "\"id\":1", ""},
+        {{"call", "addWord", R"({"english":"pear"})"}, 0, "\"id\":2", ""},
+        {{"call", "bulkDelete", "[1,2]"}, 0, "\"count\":2", ""},
+        {{"call", "wordsAll"}, 0, "[]", ""},
+        {{"call", "review", "1e308", "4"}, 1, "", "invalid argument word_id: 1e+308 is out of range"},
         {{"call", "getSettings", "{bad json"}, 2, "", "not JSON"},
         {{"--no-such-option"}, 2, "", "lexiwell:"},
         {{"call"}, 2, "", "lexiwell:"},

@@ -10,7 +10,6 @@ import type {
   CalendarDay,
   Category,
   ChangeResult,
-  ChatTurn,
   DailyTasks,
   DatabaseMeta,
   DueWord,
@@ -22,6 +21,7 @@ import type {
   HomeStats,
   ImportResult,
   ImportTextResult,
+  LearningReport,
   LevelCount,
   LibraryWord,
   LookupResult,
@@ -35,13 +35,13 @@ import type {
   Settings,
   SuccessResult,
   TextbookCatalogue,
-  VocabTestAnswer,
   WeeklyTrendRow,
   WordAlgorithm,
   WordDetail,
   WordFamily,
   WordInput,
   WordListCatalogue,
+  WordSentences,
   WrongWordQueue,
   WrongWordRow,
   WrongWordsAdvice,
@@ -111,17 +111,17 @@ export interface Operations {
   clearEnhancementFailures: { args: [wordIds?: number[] | null]; result: unknown }; // not built yet
   wordMnemonic: { args: [word: string, chinese: string]; result: unknown }; // not built yet
   wordEtymology: { args: [word: string, chinese: string]; result: unknown }; // not built yet
-  wordSentences: { args: [word: string]; result: unknown }; // not built yet
-  sentences: { args: [word: string, chinese: string]; result: unknown }; // not built yet
+  wordSentences: { args: [word: string]; result: WordSentences }; // not built yet
+  sentences: { args: [word: string, chinese: string]; result: WordSentences }; // not built yet
   quizGenerate: { args: [mode?: string, count?: number, source?: string]; result: unknown }; // not built yet
   quizSubmit: { args: [correct: number, total: number]; result: unknown }; // not built yet
   vocabTestGenerate: { args: [perBand?: number, pseudoWords?: number, source?: string]; result: unknown }; // not built yet
-  vocabTestSubmit: { args: [answers?: VocabTestAnswer[]]; result: unknown }; // not built yet
+  vocabTestSubmit: { args: [answers?: unknown[]]; result: unknown }; // not built yet
   generateReading: { args: [words?: string[], level?: string]; result: unknown }; // not built yet
   readingExtract: { args: [text: string]; result: unknown }; // not built yet
   readingLearn: { args: [text: string]; result: unknown }; // not built yet
   generateConversation: { args: [words?: string[], topic?: string, level?: string]; result: unknown }; // not built yet
-  voiceRespond: { args: [history: ChatTurn[], message: string, words?: string[]]; result: unknown }; // not built yet
+  voiceRespond: { args: [history: unknown[], message: string, words?: string[]]; result: unknown }; // not built yet
   checkSentence: { args: [word: string, chinese: string, sentence: string]; result: unknown }; // not built yet
   analyzePronunciation: { args: [word: string, spoken: string]; result: unknown }; // not built yet
   stats: { args: []; result: HomeStats };
@@ -134,7 +134,7 @@ export interface Operations {
   weeklyTrends: { args: []; result: WeeklyTrendRow[] };
   checkNotifications: { args: []; result: NotificationCheck };
   achievements: { args: []; result: AchievementsData };
-  learningReport: { args: []; result: unknown }; // not built yet
+  learningReport: { args: []; result: LearningReport }; // not built yet
   updatePlanItemStatus: { args: [item: string, status: string]; result: unknown }; // not built yet
   clearPlanItemStatuses: { args: []; result: unknown }; // not built yet
   dailyReport: { args: []; result: unknown }; // not built yet
