@@ -30,11 +30,11 @@ const CatalogueRow kCatalogue[] = {
     {"cet6.json", "CET-6 六级", 5407, "cet6"},
     {"gre.json", "GRE", 7503, "gre"},
     {"ielts.json", "雅思 IELTS", 5037, "ielts"},
-    {"toefl.json", "托福 TOEFL", 6973, "toefl"},
+    {"toefl.json", "托福 TOEFL", 6972, "toefl"},
     {"gaokao.json", "高考英语", 3675, "gaokao"},
     {"zhongkao.json", "中考英语", 1602, "zhongkao"},
     {"npee.json", "考研英语", 4801, "npee"},
-    {"coca_freq.json", "COCA 词频", 17794, "coca_freq"},
+    {"coca_freq.json", "COCA 词频", 17791, "coca_freq"},
     {"oxford_3000.json", "牛津 3000", 3459, "oxford_3000"},
 #ifdef LEXIWELL_SENTENCE_LIST_WORDS
     {"gaokao_100sentences.json", "100句子·高考词汇", LEXIWELL_SENTENCE_LIST_WORDS, "gaokao_sentence"},

@@ -79,7 +79,7 @@ std::vector<std::string> line_codes(std::string_view line, size_t* end = nullptr
 }
 
 // The bracketed field that opens a line, after any part-of-speech prefix: "[计]" of
-// "[计] 运行" or of "art. [计] 累加器"; empty when the line has none.
+// "[计] 运行", "art. [计] 累加器" or "n. [动]大黄蜂"; empty when the line has none.
 std::string_view domain_field(std::string_view line) {
     line = trim(line);
     size_t end = 0;
@@ -88,9 +88,6 @@ std::string_view domain_field(std::string_view line) {
     if (rest.empty() || rest.front() != '[') return {};
     size_t close = rest.find(']');
     if (close == std::string_view::npos || close == 1) return {};
-    // After a part of speech only ECDICT's glossary form "[计] ..." (field, blank) names a
-    // domain; "n. [动]大黄蜂" is an ordinary sense with a field label.
-    if (end > 0 && (close + 1 >= rest.size() || rest[close + 1] != ' ')) return {};
     return rest.substr(0, close + 1);
 }
 

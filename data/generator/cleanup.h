@@ -30,7 +30,8 @@ std::string unexpected_phonetic_symbols(std::string_view ipa);
 std::string pos_share(std::string_view translation);
 
 // True for a line that gives a domain sense: it opens with a bracketed field ("[计] ...",
-// "[网络] ..."), or has one with a blank after a part-of-speech prefix ("art. [计] 累加器").
+// "[网络] ..."), or has one right after its part-of-speech prefix ("art. [计] 累加器",
+// "n. [动]大黄蜂").
 bool is_domain_line(std::string_view line);
 
 // The translation with each domain block kept together and marked: a domain line opens a block

@@ -204,8 +204,8 @@ TEST(Generator, domain_senses) {
         // A glossary line behind a part of speech ("art. [计] ...") is a domain line too ...
         {"第一个字母 A; 一个\nart. [计] 累加器, 加法器\n地址",
          "第一个字母 A; 一个\nart. [计] 累加器, 加法器\n[计] 地址"},
-        // ... but a field label glued to an ordinary sense is not, nor is a bracket later on.
-        {"n. [动]大黄蜂\nn. 类星体 [天]", "n. [动]大黄蜂\nn. 类星体 [天]"},
+        // ... with or without a blank after the field, but a bracket later on does not count.
+        {"n. [动]大黄蜂\nn. 类星体 [天]", "n. 类星体 [天]\nn. [动]大黄蜂"},
         {"n. 罩\n[网络] 胡德\nv. 覆盖", "n. 罩\nv. 覆盖\n[网络] 胡德"},
         {"", ""},
     };
