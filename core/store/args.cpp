@@ -24,9 +24,10 @@ const json& at(const json& args, size_t i) {
 // A double that holds a whole number within 64 bits.
 std::int64_t whole(double d, std::string_view name, const json& given) {
     if (std::trunc(d) != d) refuse(name, given, "is not an integer");
-    // 2^63 is exactly representable; every double below it and at or above -2^63 converts.
+    // Within +-2^63, both ends excluded: a number written below -2^63 arrives as the double
+    // -2^63 itself, so that value cannot be told apart from one out of range.
     constexpr double limit = 9223372036854775808.0;
-    if (!(d >= -limit && d < limit)) refuse(name, given, "is out of range");
+    if (!(d > -limit && d < limit)) refuse(name, given, "is out of range");
     return static_cast<std::int64_t>(d);
 }
 
