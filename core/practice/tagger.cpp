@@ -294,6 +294,7 @@ std::string guess_readings(std::string_view w) {
 struct Work {
     Term term;
     std::string readings;  // empty: `term.tags` is fixed
+    std::string lexical;   // the readings before the choice
     bool capital = false;
     bool possessive = false;
 };
@@ -378,6 +379,10 @@ TagSet choose(const std::vector<Work>& w, size_t i, char& chosen) {
         t.add(Participle);
         return t;
     }
+    // A relative "that" after a noun, then a finite verb ("a dog that waits").
+    if (prev && prev->normal == "that" && i >= 2 && w[i - 2].term.tags.has(Noun) && (has('3') || has('p')) &&
+        R.find_first_of("3p") < R.find_first_of("nN"))
+        return pick(has('3') ? '3' : 'p');
     // Inside a noun phrase: adjectives before nouns, else the noun.
     if (prev && (prev->tags.has(Determiner) || prev->tags.has(Possessive) || prev->tags.has(Adjective) ||
                  prev->tags.has(Value) || prev->tags.has(Preposition))) {
@@ -492,6 +497,37 @@ void settle_closed(std::vector<Work>& w, size_t i) {
     }
 }
 
+// A sentence of three words or more that was left without a verb most likely has one that its
+// neighbours hid ("The trees in the park bloom in April", "Heat the milk"): the first word
+// that can be a verb after a noun, an adjective or a number, or a command's first word, becomes
+// one.
+void give_sentence_a_verb(std::vector<Work>& w, size_t b, size_t e) {
+    if (e - b < 3) return;
+    for (size_t k = b; k < e; ++k)
+        if (w[k].term.tags.has(Verb)) return;
+    for (size_t k = b; k < e; ++k) {
+        const std::string R = w[k].term.normal == "thanks" ? std::string("3") : w[k].lexical;
+        if (R.find_first_of("3pv") == std::string::npos || w[k].possessive) continue;
+        const Term* prev = k > b ? &w[k - 1].term : nullptr;
+        if (prev && !((prev->tags.has(Noun) && !prev->tags.has(Possessive)) || prev->tags.has(Adjective) ||
+                      prev->tags.has(Value)))
+            continue;
+        if (!prev && R.find('v') == std::string::npos) continue;
+        bool third = prev && third_singular_subject(*prev) && !prev->tags.has(Value);
+        char r = !prev                                        ? 'v'
+                 : third && R.find('3') != std::string::npos  ? '3'
+                 : R.find('p') != std::string::npos           ? 'p'
+                 : !third && R.find('v') != std::string::npos ? 'v'
+                 : R.find('3') != std::string::npos           ? '3'
+                 : R.find('v') != std::string::npos           ? 'v'  // its subject is further back
+                                                              : 0;
+        if (!r) continue;
+        w[k].term.tags = reading_tags(r);
+        if (r == 'v' && prev) w[k].term.tags.add(PresentTense);
+        return;
+    }
+}
+
 std::vector<Term> tag_text(std::string_view s) {
     const auto tokens = tokenize(s);
     const auto& closed = closed_words();
@@ -592,6 +628,7 @@ std::vector<Term> tag_text(std::string_view s) {
         if (w[i].readings.empty()) continue;
         char chosen = 0;
         w[i].term.tags = choose(w, i, chosen);
+        w[i].lexical = std::move(w[i].readings);
         w[i].readings.clear();
         if (w[i].possessive) {
             w[i].term.tags = {Noun, Singular, Possessive};
@@ -600,6 +637,13 @@ std::vector<Term> tag_text(std::string_view s) {
         if (i > 0 && w[i].term.tags.has(Verb) && w[i - 1].term.normal == "to" &&
             (w[i].term.tags.has(Infinitive) && !w[i].term.tags.has(PresentTense)))
             w[i - 1].term.tags = {Particle};
+    }
+    for (size_t b = 0; b < w.size();) {
+        size_t e = b;
+        while (e < w.size() && !w[e].term.sentence_end) ++e;
+        e = std::min(e + 1, w.size());
+        give_sentence_a_verb(w, b, e);
+        b = e;
     }
     for (auto& item : w)
         if (item.possessive && !item.term.tags.has(Possessive)) item.term.tags.add(Possessive);
