@@ -117,6 +117,7 @@ TEST(Grammar, TaggerStage) {
         {"She visited me and we go out and it is fun.", {"nlp-tense"}},
         {"She visited me and we went out and it was fun.", {}},
         {"A cup of hot green tea for you and me.", {"sentence-structure"}},
+        {"The children in the neighbourhood play together after school.", {}},
         {"", {}},
     };
     for (const auto& c : cases) {

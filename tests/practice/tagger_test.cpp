@@ -55,6 +55,11 @@ TEST(Tagger, ChoosesReadingsFromContext) {
         {"Swimming is fun.", "Swimming", "Noun, Singular"},
         {"The kitchen sink is broken.", "sink", "Noun, Singular"},
         {"他 likes 中文.", "likes", "Verb, PresentTense"},
+        // A sentence without a verb gets the likeliest one.
+        {"The cherry trees in the park bloom in early April.", "bloom", "Verb, Infinitive, PresentTense"},
+        {"Heat the milk in the microwave.", "Heat", "Verb, Infinitive"},
+        {"The author thanks her family.", "thanks", "Verb, PresentTense"},
+        {"It is a dog that waits for its owner.", "waits", "Verb, PresentTense"},
     };
     for (const auto& c : cases) EXPECT_EQ(tags_of(c.text, c.word), c.tags) << c.text << " / " << c.word;
 }
