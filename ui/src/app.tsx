@@ -5,6 +5,11 @@ import { Home } from "./screens/home/Home";
 import { Learn } from "./screens/learn/Learn";
 import { Review } from "./screens/review/Review";
 import { ReviewMms } from "./screens/review-mms/ReviewMms";
+import { Quiz } from "./screens/quiz/Quiz";
+import { WrongWords } from "./screens/wrong-words/WrongWords";
+import { VocabularyTest } from "./screens/vocabulary-test/VocabularyTest";
+import { Cloze } from "./screens/cloze/Cloze";
+import { SentenceLearn } from "./screens/sentence-learn/SentenceLearn";
 import { AboutPage, Placeholder, SettingsPlaceholder } from "./screens/Placeholder";
 
 function Screen({ path }: { path: string }) {
@@ -17,6 +22,16 @@ function Screen({ path }: { path: string }) {
       return <Review />;
     case "/review-mms":
       return <ReviewMms />;
+    case "/quiz":
+      return <Quiz />;
+    case "/wrong-words":
+      return <WrongWords />;
+    case "/vocabulary-test":
+      return <VocabularyTest />;
+    case "/cloze":
+      return <Cloze />;
+    case "/sentence-learn":
+      return <SentenceLearn />;
     case "/settings":
       return <SettingsPlaceholder />;
     case "/settings/about":

@@ -545,3 +545,67 @@ export interface WeeklyTrendRow {
   new_words: number | null;
   correct_pct: number;
 }
+
+/** A choice of a quiz question: a word id and the meaning shown. */
+export interface QuizOption {
+  id: number;
+  text: string;
+  phonetic: string;
+}
+
+export type QuizMode = "choice" | "spelling" | "listening";
+
+/** quizGenerate: one question; `options` is empty for spelling and listening. */
+export interface QuizQuestion {
+  id: number;
+  correct_id: number;
+  correct: string;
+  english: string;
+  chinese: string;
+  phonetic: string;
+  options: QuizOption[];
+  type: QuizMode;
+}
+
+/** quizSubmit: the closed quiz with the experience points it earned. */
+export interface QuizResult {
+  correct: number;
+  total: number;
+  xp_gained: number;
+  perfect: boolean;
+}
+
+/** One item of the vocabulary size test; band "pseudo" marks a pseudo-word. */
+export interface TestWord {
+  word: string;
+  is_real: boolean;
+  band: string;
+}
+
+export interface VocabTest {
+  total_questions: number;
+  bands: string[];
+  test_words: TestWord[];
+}
+
+export interface TestAnswer extends TestWord {
+  known: boolean;
+}
+
+export interface VocabBandRow {
+  band: string;
+  hit_rate: number;
+  hits: number;
+  total: number;
+  estimated: number;
+}
+
+/** vocabTestSubmit: the estimate, corrected for claimed pseudo-words. */
+export interface VocabEstimate {
+  estimated_vocab: number;
+  hit_rate: number;
+  false_alarm_rate: number;
+  adjusted_score: number;
+  confidence_level: "high" | "medium" | "low";
+  band_breakdown: VocabBandRow[];
+}
