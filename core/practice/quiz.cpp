@@ -114,15 +114,15 @@ LexiconFacts lexicon_facts(const json& entry) {
 
 json quizGenerate(Store& store, Rng& rng, const std::string& type, std::int64_t count, const std::string& source,
                   const LexiconLookup& lexicon) {
-    store.open();
     const std::int64_t n = std::clamp<std::int64_t>(count == 0 ? kDefaultCount : count, 1, kMaxCount);
     const std::string mode = (type == "spelling" || type == "listening") ? type : "choice";
 
     std::vector<json> words =
         source == "learned"
-            ? store.query("SELECT w.* FROM words w JOIN reviews r ON w.id = r.word_id WHERE r.total_reviews > 0 "
-                          "ORDER BY RANDOM() LIMIT ?",
-                          {n})
+            ? store.query(
+                  "SELECT w.* FROM words w JOIN reviews r ON w.id = r.word_id WHERE r.total_reviews > 0 "
+                  "ORDER BY RANDOM() LIMIT ?",
+                  {n})
             : store.query("SELECT w.* FROM words w WHERE 1=1 ORDER BY RANDOM() LIMIT ?", {n});
 
     json questions = json::array();
@@ -172,8 +172,7 @@ json quizGenerate(Store& store, Rng& rng, const std::string& type, std::int64_t 
             int pos_rank = (!facts.pos.empty() && c.facts.pos == facts.pos) ? 0 : 1;
             ranked.push_back({{pos_rank, frequency_distance(facts.frequency_rank, c.facts.frequency_rank)}, i});
         }
-        std::stable_sort(ranked.begin(), ranked.end(),
-                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::stable_sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
 
         json options = json::array({option_of(w, true)});
         for (const auto& [score, i] : ranked) {
@@ -191,7 +190,6 @@ json quizGenerate(Store& store, Rng& rng, const std::string& type, std::int64_t 
 }
 
 json quizSubmit(Store& store, std::int64_t correct, std::int64_t total) {
-    store.open();
     const bool perfect = correct == total && total > 0;
     const std::int64_t xp = kXpPerRight * correct + (perfect ? kPerfectBonus : 0);
 

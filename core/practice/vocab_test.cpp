@@ -9,7 +9,6 @@ namespace core {
 
 json vocabTestGenerate(Store& store, Rng& rng, std::int64_t per_band, std::int64_t pseudo_count,
                        const std::string& source) {
-    store.open();
     per_band = std::max<std::int64_t>(0, per_band);
     const std::int64_t wanted = per_band * static_cast<std::int64_t>(kVocabBands.size());
 
@@ -28,7 +27,8 @@ json vocabTestGenerate(Store& store, Rng& rng, std::int64_t per_band, std::int64
         items.push_back({{"word", row_text(c, "english")}, {"is_real", true}, {"band", band}});
     }
     const auto pseudo = static_cast<size_t>(std::clamp<std::int64_t>(pseudo_count, 0, kPseudoWords.size()));
-    for (size_t i = 0; i < pseudo; ++i) items.push_back({{"word", kPseudoWords[i]}, {"is_real", false}, {"band", "pseudo"}});
+    for (size_t i = 0; i < pseudo; ++i)
+        items.push_back({{"word", kPseudoWords[i]}, {"is_real", false}, {"band", "pseudo"}});
     rng.shuffle(items);
 
     json bands = json::array();
@@ -52,8 +52,8 @@ json vocabTestSubmit(const std::vector<TestAnswer>& answers) {
     const double adjusted = std::max(0.0, h - f);
     const auto estimate = static_cast<std::int64_t>(round_half_up(20000.0 * adjusted));
     const char* confidence = adjusted > 0.7 ? "high" : adjusted > 0.4 ? "medium" : "low";
-    json breakdown = json::array(
-        {{{"band", "all"}, {"hit_rate", h}, {"hits", hits}, {"total", real}, {"estimated", estimate}}});
+    json breakdown =
+        json::array({{{"band", "all"}, {"hit_rate", h}, {"hits", hits}, {"total", real}, {"estimated", estimate}}});
     return {{"estimated_vocab", estimate},
             {"hit_rate", h},
             {"false_alarm_rate", f},

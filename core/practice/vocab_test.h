@@ -12,8 +12,8 @@
 namespace core {
 
 inline constexpr std::array<const char*, 20> kPseudoWords = {
-    "flibber", "snorkle", "plimmet", "gronk",  "zibber", "floober",  "blimple", "crandle", "drimble", "frinkle",
-    "glimmer", "horgle",  "jimple",  "kribble", "lomper", "mintle", "norgle",  "plinker", "quibble", "sprocket"};
+    "flibber", "snorkle", "plimmet", "gronk",   "zibber", "floober", "blimple", "crandle", "drimble", "frinkle",
+    "glimmer", "horgle",  "jimple",  "kribble", "lomper", "mintle",  "norgle",  "plinker", "quibble", "sprocket"};
 
 inline constexpr std::array<const char*, 5> kVocabBands = {"cet4", "cet6", "gre", "toefl", "ielts"};
 

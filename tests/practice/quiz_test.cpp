@@ -38,8 +38,8 @@ TEST(Quiz, WrongOptionsAreNeverSynonymsNorTheSameMeaning) {
     QuizFixture f;
     f.add("big", "adj. 大的");
     f.add("large", "adj. 大的，巨大的");  // WordNet synonym of big
-    f.add("great", "adj. 伟大的");         // names big as its synonym
-    f.add("huge", "adj. 大的");            // the same Chinese text as big
+    f.add("great", "adj. 伟大的");        // names big as its synonym
+    f.add("huge", "adj. 大的");           // the same Chinese text as big
     f.add("small", "adj. 小的");
     f.add("red", "adj. 红色的");
     f.add("quick", "adj. 快的");
@@ -117,12 +117,10 @@ struct EstimateCase {
 
 TEST(VocabTest, EstimateCorrectsForClaimedPseudoWords) {
     const EstimateCase cases[] = {
-        {40, 30, 20, 5, 10000, 50, "medium"},   // h 0.75, f 0.25
-        {10, 7, 0, 0, 14000, 70, "medium"},     // exactly 0.7 is not high
-        {40, 40, 20, 0, 20000, 100, "high"},
-        {40, 40, 20, 20, 0, 0, "low"},
-        {40, 4, 20, 10, 0, 0, "low"},           // h below f
-        {40, 17, 20, 0, 8500, 43, "medium"},    // 0.425
+        {40, 30, 20, 5, 10000, 50, "medium"},  // h 0.75, f 0.25
+        {10, 7, 0, 0, 14000, 70, "medium"},    // exactly 0.7 is not high
+        {40, 40, 20, 0, 20000, 100, "high"},  {40, 40, 20, 20, 0, 0, "low"}, {40, 4, 20, 10, 0, 0, "low"},  // h below f
+        {40, 17, 20, 0, 8500, 43, "medium"},                                                                // 0.425
     };
     for (const auto& c : cases) {
         std::vector<core::TestAnswer> answers;

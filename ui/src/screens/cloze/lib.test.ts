@@ -8,11 +8,23 @@ describe("cloze", () => {
   });
 
   it.each([
-    [["  Able", "was"], ["able", "was"], [true, true]],
-    [["able.", "WAS "], ["able", "was"], [false, true]],
+    [
+      ["  Able", "was"],
+      ["able", "was"],
+      [true, true],
+    ],
+    [
+      ["able.", "WAS "],
+      ["able", "was"],
+      [false, true],
+    ],
     // fewer answers than words: the missing ones are wrong; extra answers are not graded
     [["able"], ["able", "was"], [true, false]],
-    [["able", "was", "extra"], ["able", "was"], [true, true]],
+    [
+      ["able", "was", "extra"],
+      ["able", "was"],
+      [true, true],
+    ],
   ])("grades %j against %j", (answers, words, expected) => {
     expect(gradeAnswers(answers, words)).toEqual(expected);
   });

@@ -5,7 +5,13 @@ export const COUNTS = [5, 10, 20, 50] as const;
 
 export const MODES: readonly { mode: QuizMode; title: string; desc: string; badge: string; heading: string }[] = [
   { mode: "choice", title: "选择题", desc: "看英文，选择正确中文释义。", badge: "选择题", heading: "选择正确释义" },
-  { mode: "spelling", title: "拼写测试", desc: "看中文释义，输入英文单词。", badge: "拼写", heading: "根据中文拼写英文" },
+  {
+    mode: "spelling",
+    title: "拼写测试",
+    desc: "看中文释义，输入英文单词。",
+    badge: "拼写",
+    heading: "根据中文拼写英文",
+  },
   { mode: "listening", title: "听写模式", desc: "先听发音，再拼出英文。", badge: "听写", heading: "听音拼写英文" },
 ];
 

@@ -20,7 +20,10 @@ async function loadCards(): Promise<Loaded> {
   try {
     await invoke("getFullSettings");
     const words = await invoke("words", "", SENTENCE_LEVEL, 1, "default");
-    return { cards: shuffled(buildCards(Array.isArray(words) ? words : [])), autoPlay: !!(await settings)?.auto_play_tts };
+    return {
+      cards: shuffled(buildCards(Array.isArray(words) ? words : [])),
+      autoPlay: !!(await settings)?.auto_play_tts,
+    };
   } catch {
     return { cards: [], autoPlay: false };
   }
@@ -169,12 +172,7 @@ export function SentenceLearn() {
         >
           <Volume2 size={20} />
         </button>
-        <button
-          type="button"
-          class="btn-outline"
-          disabled={index === cards.length - 1}
-          onClick={() => move(index + 1)}
-        >
+        <button type="button" class="btn-outline" disabled={index === cards.length - 1} onClick={() => move(index + 1)}>
           下一句
         </button>
       </div>

@@ -10,10 +10,7 @@ import { answeredPercent, answersOf, barTone, CONFIDENCE, itemBadge, levelText }
 
 type Source = "all" | "learned";
 
-type View =
-  | { kind: "intro" }
-  | { kind: "testing"; items: TestWord[] }
-  | { kind: "result"; estimate: VocabEstimate };
+type View = { kind: "intro" } | { kind: "testing"; items: TestWord[] } | { kind: "result"; estimate: VocabEstimate };
 
 export function VocabularyTest() {
   const [source, setSource] = useState<Source>("all");
@@ -37,9 +34,7 @@ export function VocabularyTest() {
   };
 
   if (view.kind === "testing")
-    return (
-      <Testing key={round} items={view.items} onResult={(estimate) => setView({ kind: "result", estimate })} />
-    );
+    return <Testing key={round} items={view.items} onResult={(estimate) => setView({ kind: "result", estimate })} />;
   if (view.kind === "result") return <Result estimate={view.estimate} onAgain={() => void build()} />;
 
   return (
