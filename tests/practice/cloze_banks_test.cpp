@@ -35,7 +35,8 @@ std::set<std::string> source_sentences() {
     }
     std::ifstream in(data / "word_lists" / "gaokao_100sentences.json");
     if (in) {
-        for (const auto& w : json::parse(in)["words"]) out.insert(lower(w.value("example_en", "")));
+        const json list = json::parse(in);
+        for (const auto& w : list["words"]) out.insert(lower(w.value("example_en", "")));
     }
     return out;
 }
