@@ -188,6 +188,20 @@ describe("practice screens", () => {
     );
   });
 
+  it("the home screen's task rows and shortcut lead to the practice screens", async () => {
+    for (const [name, path, title] of [
+      [/完成测验/, /\/quiz$/, "测试中心"],
+      [/处理错题/, /\/wrong-words$/, "错题本"],
+      [/词汇量测试/, /\/vocabulary-test$/, "测测你的词汇量"],
+    ]) {
+      await open("/");
+      await page.getByTestId("home").waitFor();
+      await page.getByRole("link", { name }).first().click();
+      await page.waitForURL(path);
+      await page.getByText(title, { exact: true }).waitFor();
+    }
+  });
+
   it("no page errors", () => {
     assert.deepEqual(browser.problems, []);
   });
