@@ -38,7 +38,6 @@ public:
     json ecdictLookup(const std::string& word);
     // GptWordNote (`word`, `content`) from the main note file, else the supplement; or null.
     json lookupGptWord(const std::string& word);
-    bool hasGptWord(const std::string& word) { return !lookupGptWord(word).is_null(); }
     // ExamplePairs (`en`, `cn`) of the word; empty when there are none or the file is unavailable.
     json lookupExamples(const std::string& word);
     // `main`, `supplement`, `total`: rows of the two note files (0 for a file that cannot be read).

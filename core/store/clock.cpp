@@ -103,8 +103,6 @@ std::string Clock::iso_utc() const {
     return format_tm(utc_tm(ms), "%Y-%m-%dT%H:%M:%S") + frac + "Z";
 }
 
-std::string Clock::local_date() const { return format_tm(local_tm(now_ms()), "%Y-%m-%d"); }
-
 std::string Clock::local_datetime() const { return format_tm(local_tm(now_ms()), "%Y-%m-%d %H:%M:%S"); }
 
 std::optional<std::int64_t> parse_iso_instant(const std::string& text) {

@@ -15,14 +15,12 @@ public:
 
     // Fixes the clock at an instant (nullopt: follow the system clock again).
     void set_fixed(std::optional<std::int64_t> ms) { fixed_ms_ = ms; }
-    bool is_fixed() const { return fixed_ms_.has_value(); }
 
     // UTC date of the instant, YYYY-MM-DD: the day key.
     std::string day_key() const;
     // ISO-8601 UTC with milliseconds and Z, e.g. 2024-05-01T12:00:00.000Z.
     std::string iso_utc() const;
-    // Local (TZ) wall-clock date YYYY-MM-DD and date-time YYYY-MM-DD HH:MM:SS.
-    std::string local_date() const;
+    // Local (TZ) wall-clock date and time, YYYY-MM-DD HH:MM:SS.
     std::string local_datetime() const;
 
 private:

@@ -88,7 +88,7 @@ TEST(Dictionaries, notes_examples_and_their_counts) {
     core::Dictionaries d(&assets);
     EXPECT_EQ(d.getGptWordsCoverage().dump(), R"({"main":0,"supplement":0,"total":0})");
     EXPECT_EQ(d.getExamplesStatus("apple").dump(), R"({"available":false,"count":0})");
-    EXPECT_FALSE(d.hasGptWord("apple"));
+    EXPECT_TRUE(d.lookupGptWord("apple").is_null());
 
     assets.files["/gpt_words.db"] = notes_fixture("apple", "### 分析词义\n苹果");
     assets.files["/gpt_words_supplement.db"] = notes_fixture("aback", "### 分析词义\n向后");
@@ -96,7 +96,7 @@ TEST(Dictionaries, notes_examples_and_their_counts) {
     EXPECT_EQ(d.lookupGptWord("Apple").dump(), R"({"word":"apple","content":"### 分析词义\n苹果"})");
     EXPECT_EQ(d.lookupGptWord(" aback").dump(), R"({"word":"aback","content":"### 分析词义\n向后"})");
     EXPECT_TRUE(d.lookupGptWord("zebra").is_null());
-    EXPECT_TRUE(d.hasGptWord("aback"));
+    EXPECT_FALSE(d.lookupGptWord("aback").is_null());
     EXPECT_EQ(d.getGptWordsCoverage().dump(), R"({"main":1,"supplement":1,"total":2})");
     EXPECT_EQ(d.getExamplesStatus("apple").dump(), R"({"available":true,"count":2})");
     EXPECT_EQ(d.getExamplesStatus("pear").dump(), R"({"available":false,"count":0})");
