@@ -137,7 +137,8 @@ function Session({ items, onDone }: { items: ClozeItem[]; onDone: (score: number
     setAnswers(items[index + 1].words.map(() => ""));
     setGraded(null);
   };
-  const ready = item.words.every((_, i) => (answers[i] ?? "").trim() !== "");
+  // Every field filled; an expected answer without a field cannot be typed and is not waited for.
+  const ready = parts.slice(1).every((_, i) => (answers[i] ?? "").trim() !== "");
 
   return (
     <div class="flex flex-col gap-4" data-testid="cloze-session">
