@@ -52,7 +52,8 @@ Response Bridge::invoke(std::string_view body) {
 Response Bridge::kv_get(const std::string& key) {
     if (core_owned(key)) return {403, "application/json", error_body("key is reserved: " + key)};
     auto value = kv_.read(key);
-    if (!value) return {404, "application/json", error_body("no such key")};
+    // An absent key is an ordinary answer (null), not an error the page's console reports.
+    if (!value) return {200, "application/json", "null"};
     return {200, "text/plain; charset=utf-8", *value};
 }
 

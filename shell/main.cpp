@@ -112,6 +112,13 @@ int run_call(const std::string& data_dir, const std::string& key, const std::vec
     }
     App app(data_dir);
     try {
+        // A new library's first-run import finishes before the operation sees the library.
+        try {
+            app.core.call("importStatus");
+        } catch (const std::exception&) {
+            // The operation itself reports a Store that cannot open.
+        }
+        app.core.wait_background();
         core::json result = app.core.call(key, args);
         app.core.wait_background();
         std::cout << result.dump(-1, ' ', false, core::json::error_handler_t::replace) << std::endl;

@@ -29,6 +29,7 @@ json getWordListsData(Core&) { return core::getWordListsData(); }
 json importWordList(Core& c, const args::importWordList& a) {
     return core::importWordList(c.store(), c.assets(), a.file);
 }
+json importStatus(Core& c) { return core::importStatus(c); }
 json getTextbookLists(Core& c) { return core::getTextbookLists(c.assets()); }
 json textbookImport(Core& c, const args::textbookImport& a) {
     return core::textbookImport(c.store(), c.assets(), a.file, a.unit);

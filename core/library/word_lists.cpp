@@ -278,23 +278,92 @@ json textbookImport(Store& store, const Assets* assets, const std::string& filen
     }
 }
 
+namespace {
+
+// The internal setting that records the first-run lists already imported, as a JSON array.
+constexpr const char* kFirstRunDoneKey = "first_run_lists_done";
+
+// The recorded lists, or none when the first run never finished a list.
+std::optional<std::set<std::string>> first_run_done(Store& store) {
+    auto rows = store.query("SELECT value FROM settings WHERE key = ?", {std::string(kFirstRunDoneKey)});
+    if (rows.empty()) return std::nullopt;
+    json list = json::parse(row_text(rows[0], "value"), nullptr, false);
+    std::set<std::string> done;
+    if (list.is_array())
+        for (const auto& f : list)
+            if (f.is_string()) done.insert(f.get<std::string>());
+    return done;
+}
+
+void record_first_run_done(Store& store, const std::set<std::string>& done) {
+    json list = json::array();
+    for (const auto& f : done) list.push_back(f);
+    store.run("INSERT OR REPLACE INTO settings (key, value) VALUES (?, ?)",
+              {std::string(kFirstRunDoneKey), list.dump()});
+}
+
+}  // namespace
+
+std::vector<std::string> pending_first_run_lists(Store& store) {
+    std::vector<std::string> pending;
+    const auto done = first_run_done(store);
+    if (!done) {
+        auto rows = store.query("SELECT COUNT(*) as c FROM words");
+        if (rows.empty() || row_int(rows[0], "c") != 0) return pending;
+    }
+    for (const char* file : kFirstRunLists)
+        if (!done || !done->count(file)) pending.emplace_back(file);
+    return pending;
+}
+
 void autoImportBuiltin(Core& core) {
     if (!core.assets()) return;
-    core.start_background([](Core& c) {
-        bool empty = false;
-        c.with_core([&](Core& c) {
-            auto rows = c.store().query("SELECT COUNT(*) as c FROM words");
-            empty = !rows.empty() && row_int(rows[0], "c") == 0;
-        });
-        if (!empty) return;
-        for (const char* file : kFirstRunLists) {
-            try {
-                c.with_core([&](Core& c) { importWordList(c.store(), c.assets(), file); });
-            } catch (const std::exception&) {
-                // One list failing leaves the others to import.
+    auto& status = core.service<FirstRunImport>();
+    // Known at once, so that a screen asking right after the Store opened sees the import coming.
+    const auto expected = pending_first_run_lists(core.store());
+    if (expected.empty()) return;
+    const int total = static_cast<int>(std::size(kFirstRunLists));
+    status.total = total;
+    status.done = total - static_cast<int>(expected.size());
+    status.words = 0;
+    status.running = true;
+    core.start_background([&status, total](Core& c) {
+        std::vector<std::string> pending;
+        try {
+            // Looked at again under the lock: an operation in between may have filled the library.
+            c.with_core([&](Core& c) { pending = pending_first_run_lists(c.store()); });
+            status.done = total - static_cast<int>(pending.size());
+            for (const auto& file : pending) {
+                try {
+                    c.with_core([&](Core& c) {
+                        const json r = importWordList(c.store(), c.assets(), file);
+                        // A list that cannot be read is not tried again on every start.
+                        auto done = first_run_done(c.store()).value_or(std::set<std::string>{});
+                        done.insert(file);
+                        record_first_run_done(c.store(), done);
+                        status.words += r.value("count", std::int64_t{0});
+                    });
+                } catch (const std::exception&) {
+                    // One list failing leaves the others to import; the next start tries it again.
+                }
+                ++status.done;
             }
+        } catch (...) {
+            status.running = false;
+            throw;
         }
+        status.running = false;
     });
+}
+
+json importStatus(Core& core) {
+    const auto& status = core.service<FirstRunImport>();
+    json out = json::object();
+    out["running"] = status.running.load();
+    out["done"] = status.done.load();
+    out["total"] = status.total.load();
+    out["words"] = status.words.load();
+    return out;
 }
 
 }  // namespace core

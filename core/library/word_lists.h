@@ -6,7 +6,10 @@
 #include "core/store/assets.h"
 #include "core/store/store.h"
 
+#include <atomic>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace core {
 
@@ -31,9 +34,27 @@ json textbookImport(Store& store, const Assets* assets, const std::string& filen
 // The lists a new library starts with, imported in this order.
 inline constexpr const char* kFirstRunLists[] = {"cet4.json", "cet6.json", "gre.json"};
 
-// Starts the first-run import in the background: when the library is empty, the lists of
-// kFirstRunLists one after another, each as one unit under the core's lock. Nothing when the
-// core has no built-in files.
+// Where the first-run import stands: `running` while lists are still being imported, `done`
+// of `total` lists finished, and `words` added by it so far. Read without the Store.
+struct FirstRunImport {
+    explicit FirstRunImport(Core&) {}
+    std::atomic<bool> running{false};
+    std::atomic<int> done{0};
+    std::atomic<int> total{0};
+    std::atomic<std::int64_t> words{0};
+};
+
+// The lists of kFirstRunLists the library still needs: all of them for an empty library that
+// never started the import, the ones not yet recorded as done for one that did, none otherwise
+// (a library the learner filled some other way).
+std::vector<std::string> pending_first_run_lists(Store& store);
+
+// Starts the first-run import in the background: the pending lists one after another, each as
+// one unit under the core's lock that also records the list as done, so an interrupted first
+// run finishes on the next start. Nothing when the core has no built-in files.
 void autoImportBuiltin(Core& core);
+
+// `importStatus`: {running, done, total, words} of the first-run import.
+json importStatus(Core& core);
 
 }  // namespace core

@@ -122,7 +122,8 @@ FsrsResult fsrsSchedule(const FsrsState& state, Category response, const FsrsPar
         x = std::max(1.0, x);
         if (n <= 0 && g >= 3) x = std::max(x, static_cast<double>(params.min_first_good_interval_days));
         if (g == 2) x = std::min(x, static_cast<double>(params.hard_interval_cap_days));
-        I = std::max<std::int64_t>(1, std::min(params.max_interval_days, static_cast<std::int64_t>(round_half_up(x))));
+        x = std::min(x, static_cast<double>(std::min(params.max_interval_days, kMaxIntervalDays)));
+        I = std::max<std::int64_t>(1, static_cast<std::int64_t>(round_half_up(x)));
     }
 
     FsrsResult r;
@@ -130,7 +131,7 @@ FsrsResult fsrsSchedule(const FsrsState& state, Category response, const FsrsPar
     r.phase = g == 1 ? Phase::Learning : Phase::Review;
     r.is_learned = g != 1 && I >= 21;
     if (category == Category::Mastered) {
-        I = params.max_interval_days;
+        I = std::clamp<std::int64_t>(params.max_interval_days, 1, kMaxIntervalDays);
         S2 = std::max(S2, static_cast<double>(I));
         R = 1;
         r.phase = Phase::Mastered;

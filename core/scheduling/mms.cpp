@@ -95,12 +95,16 @@ MmsResult review_result(const MmsState& s, Category category, Rng& rng, std::int
     MmsResult r = base_result(s, category);
     std::int64_t d = base_interval(s.fm);
     if (s.difficulty >= 1 && s.difficulty <= 10) d = std::max<std::int64_t>(1, d + difficulty_offset(s.difficulty));
+    // The factor may come from another scheduler's row (an FSRS stability); the product is
+    // capped before it becomes a whole number.
     if (s.factor != 1)
-        d = std::max<std::int64_t>(1, static_cast<std::int64_t>(round_half_up(static_cast<double>(d) * s.factor)));
+        d = std::max<std::int64_t>(1, static_cast<std::int64_t>(round_half_up(std::min(
+                                          static_cast<double>(d) * s.factor, static_cast<double>(kMaxIntervalDays)))));
     if (d > 1) {
         auto j = static_cast<std::int64_t>(round_half_up(0.15 * static_cast<double>(d) * rng.uniform()));
         d = rng.uniform() < 0.5 ? std::max<std::int64_t>(1, d - j) : d + j;
     }
+    d = std::min(d, kMaxIntervalDays);
     r.learning_step = 0;
     r.interval_days = d;
     r.interval_minutes = 0;
@@ -175,6 +179,15 @@ MmsResult mmsSchedule(MmsState& s, Category response, Rng& rng, std::int64_t now
             }
             if (s.learning_step > 0) --s.learning_step;
             ++s.lapses;
+            if (s.lapses >= 4) {
+                // Suspended as in the review phase, so that the word leaves the queue visibly
+                // rather than staying "learning" with a review that never comes.
+                s.phase = Phase::Suspended;
+                s.is_suspended = true;
+                MmsResult r = learning_result(s, a, now_ms);
+                r.phase = Phase::Suspended;
+                return r;
+            }
             return learning_result(s, a, now_ms);
         case Phase::Mastered:
             if (a == Category::Forget || a == Category::Uncertain) {

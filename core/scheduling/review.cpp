@@ -14,6 +14,28 @@ namespace core {
 
 namespace {
 
+// The last review this core recorded, kept so that `undoLastReview` can take it back.
+struct LastReview {
+    explicit LastReview(Core&) {}
+    std::optional<ReviewUndo> undo;
+};
+
+// Writes one review (the word's row, its log row, the day's counters) in one transaction and
+// keeps what it wrote over as the core's last review.
+void record_review(Core& core, const ReviewState& next, std::int64_t quality, bool is_new, bool correct) {
+    Store& store = core.store();
+    const std::string today = core.clock().day_key();
+    auto& last = core.service<LastReview>();
+    ReviewUndo undo = undo_before_review(store, next.word_id, today);
+    Store::Transaction tx(store);
+    replace_review(store, next);
+    append_review_log(store, {next.word_id, quality});
+    count_review(store, today, is_new, correct);
+    undo_after_review(store, undo);
+    tx.commit();
+    last.undo = std::move(undo);
+}
+
 // The result of either scheduler, as advancedReview answers it: `success` and the interval
 // first.
 json with_success(const json& result, std::int64_t interval) {
@@ -49,11 +71,7 @@ FsrsResult fsrsReview(Core& core, std::int64_t word_id, Category response, const
     next.lapses = r.lapses;
     next.is_blocked = r.should_suspend;
 
-    Store::Transaction tx(store);
-    replace_review(store, next);
-    append_review_log(store, {word_id, to_code(quality)});
-    count_review(store, today, is_new, quality >= Quality::Familiar);
-    tx.commit();
+    record_review(core, next, to_code(quality), is_new, quality >= Quality::Familiar);
     return r;
 }
 
@@ -61,7 +79,6 @@ FsrsResult fsrsReview(Core& core, std::int64_t word_id, Category response, const
 // the step (its lapse count is stored).
 void recordMmsReview(Core& core, std::int64_t word_id, std::int64_t quality, const MmsResult& result,
                      const MmsState& state, const std::optional<ReviewState>& old) {
-    Store& store = core.store();
     const std::string today = core.clock().day_key();
     const bool first = !old || old->total_reviews == 0;
 
@@ -81,11 +98,7 @@ void recordMmsReview(Core& core, std::int64_t word_id, std::int64_t quality, con
     next.lapses = state.lapses;
     next.is_blocked = result.should_suspend;
 
-    Store::Transaction tx(store);
-    replace_review(store, next);
-    append_review_log(store, {word_id, quality});
-    count_review(store, today, first, quality >= to_code(Quality::WellFamiliar));
-    tx.commit();
+    record_review(core, next, quality, first, quality >= to_code(Quality::WellFamiliar));
 }
 
 bool uses_fsrs(const std::optional<ReviewState>& row) { return row && row->algorithm == Algorithm::Fsrs; }
@@ -134,10 +147,8 @@ Category category_of_grade(const json& grade) {
 json reviewWord(Core& core, std::int64_t word_id, const json& grade) {
     const auto row = read_review(core.store(), word_id);
     const Category category = category_of_grade(grade);
-    if (!row) {
-        const SchedulerResult r = advanced_review(core, word_id, std::string(to_text(category)));
-        return to_json(std::visit([](const auto& result) { return outcome_of(result); }, r));
-    }
+    // A word without a row takes the learn screen's path and answers its full record.
+    if (!row) return advancedReview(core, word_id, std::string(to_text(category)));
     if (uses_fsrs(row)) return to_json(outcome_of(fsrsReview(core, word_id, category, row)));
     // The classic screen's grade itself is logged as the quality of an MMS review.
     MmsState state = mms_state(row, MmsRead::Plain);
@@ -158,6 +169,30 @@ json mmsReview(Core& core, std::int64_t word_id, const std::string& category) {
     // The quality is that of the category as given, whatever the step made of it.
     recordMmsReview(core, word_id, to_code(quality_of(category_from_text(category))), r, state, row);
     return to_json(r);
+}
+
+json resumeWord(Store& store, std::int64_t word_id) {
+    if (!resume_review(store, word_id)) throw Error("word not found");
+    json out = json::object();
+    out["success"] = true;
+    return out;
+}
+
+json undoLastReview(Core& core) {
+    auto& last = core.service<LastReview>();
+    if (!last.undo) throw Error("没有可以撤销的答题");
+    Store& store = core.store();
+    Store::Transaction tx(store);
+    if (!undo_review(store, *last.undo)) {
+        last.undo.reset();
+        throw Error("这个词在这次答题之后又有了变化，无法撤销");
+    }
+    tx.commit();
+    json out = json::object();
+    out["success"] = true;
+    out["word_id"] = last.undo->word_id;
+    last.undo.reset();
+    return out;
 }
 
 json advancedReview(Core& core, std::int64_t word_id, const json& response) {

@@ -28,4 +28,12 @@ json reviewWord(Core& core, std::int64_t word_id, const json& grade);
 json mmsReview(Core& core, std::int64_t word_id, const std::string& category);
 json advancedReview(Core& core, std::int64_t word_id, const json& response);
 
+// Takes back the last review this core recorded (only that one): {success, word_id}. Refuses
+// when there is none, or when the word's row changed since.
+json undoLastReview(Core& core);
+
+// Takes a word the schedulers blocked or suspended back into reviewing: due now, its lapses
+// forgiven. {success}; refuses a word without a `reviews` row.
+json resumeWord(Store& store, std::int64_t word_id);
+
 }  // namespace core

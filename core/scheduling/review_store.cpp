@@ -95,6 +95,15 @@ void assign_algorithm(Store& store, std::int64_t word_id, Algorithm algorithm) {
     store.run("UPDATE reviews SET algorithm = ? WHERE word_id = ?", {text, word_id});
 }
 
+bool resume_review(Store& store, std::int64_t word_id) {
+    if (store.query("SELECT word_id FROM reviews WHERE word_id = ?", {word_id}).empty()) return false;
+    store.run(
+        "UPDATE reviews SET is_blocked = 0, lapses = 0, phase = CASE WHEN phase = 'suspended' THEN 'review' ELSE "
+        "phase END, next_review = strftime('%Y-%m-%d %H:%M', 'now', 'localtime') WHERE word_id = ?",
+        {word_id});
+    return true;
+}
+
 void add_quiz_lapse(Store& store, std::int64_t word_id) {
     store.run(
         "UPDATE reviews SET lapses = COALESCE(lapses, 0) + 1, leech_count = CASE WHEN COALESCE(lapses, 0) + 1 >= 3 "
@@ -223,6 +232,94 @@ DailyStats day_totals(Store& store, const std::string& from, const std::optional
     }
     auto rows = store.query(sql, params);
     return rows.empty() ? DailyStats{} : day_of(rows[0]);
+}
+
+}  // namespace core
+
+namespace core {
+
+namespace {
+
+std::optional<json> review_row(Store& store, std::int64_t word_id) {
+    auto rows = store.query("SELECT * FROM reviews WHERE word_id = ?", {word_id});
+    if (rows.empty()) return std::nullopt;
+    return rows[0];
+}
+
+std::optional<json> day_row(Store& store, const std::string& day) {
+    auto rows = store.query("SELECT * FROM daily_stats WHERE date = ?", {day});
+    if (rows.empty()) return std::nullopt;
+    return rows[0];
+}
+
+SqlValue sql_value(const json& v) {
+    if (v.is_null()) return nullptr;
+    if (v.is_number_integer()) return v.get<std::int64_t>();
+    if (v.is_number()) return v.get<double>();
+    if (v.is_string()) return v.get<std::string>();
+    return v.dump();
+}
+
+// Writes a row read with SELECT * back as it was; the column names are the table's own.
+void put_row(Store& store, const char* table, const json& row) {
+    std::string columns, marks;
+    Params params;
+    for (const auto& [column, value] : row.items()) {
+        columns += (columns.empty() ? "\"" : ", \"") + column + "\"";
+        marks += marks.empty() ? "?" : ", ?";
+        params.push_back(sql_value(value));
+    }
+    store.run(std::string("INSERT OR REPLACE INTO ") + table + " (" + columns + ") VALUES (" + marks + ")", params);
+}
+
+constexpr const char* kDayCounters[] = {"reviewed", "new_words", "correct", "incorrect", "xp_gained"};
+
+}  // namespace
+
+ReviewUndo undo_before_review(Store& store, std::int64_t word_id, const std::string& day) {
+    ReviewUndo undo;
+    undo.word_id = word_id;
+    undo.day = day;
+    undo.review_before = review_row(store, word_id);
+    undo.day_before = day_row(store, day);
+    return undo;
+}
+
+void undo_after_review(Store& store, ReviewUndo& undo) {
+    undo.review_after = review_row(store, undo.word_id);
+    undo.day_after = day_row(store, undo.day);
+    auto rows = store.query("SELECT MAX(id) as id FROM review_log WHERE word_id = ?", {undo.word_id});
+    undo.log_id = rows.empty() ? 0 : row_int(rows[0], "id");
+}
+
+bool undo_review(Store& store, const ReviewUndo& undo) {
+    if (review_row(store, undo.word_id) != undo.review_after) return false;
+    if (store.query("SELECT id FROM review_log WHERE id = ? AND word_id = ?", {undo.log_id, undo.word_id}).empty())
+        return false;
+    if (undo.review_before)
+        put_row(store, "reviews", *undo.review_before);
+    else
+        store.run("DELETE FROM reviews WHERE word_id = ?", {undo.word_id});
+    store.run("DELETE FROM review_log WHERE id = ?", {undo.log_id});
+
+    // The day's counters lose what the review added; whatever else counted on the same day
+    // since then stays.
+    if (auto now = day_row(store, undo.day); now && undo.day_after) {
+        json restored = *now;
+        bool all_zero = true;
+        for (const char* c : kDayCounters) {
+            const std::int64_t added =
+                row_int(*undo.day_after, c) - (undo.day_before ? row_int(*undo.day_before, c) : 0);
+            const std::int64_t value = row_int(*now, c) - added;
+            restored[c] = value;
+            all_zero = all_zero && value == 0;
+        }
+        if (!undo.day_before && all_zero)
+            store.run("DELETE FROM daily_stats WHERE date = ?", {undo.day});
+        else
+            put_row(store, "daily_stats", restored);
+    }
+    return true;
 }
 
 }  // namespace core

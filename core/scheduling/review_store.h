@@ -61,6 +61,9 @@ std::optional<ReviewState> read_review(Store& store, std::int64_t word_id);
 void replace_review(Store& store, const ReviewState& state);
 // Gives the word a row when it has none, then sets its algorithm; nothing else changes.
 void assign_algorithm(Store& store, std::int64_t word_id, Algorithm algorithm);
+// Clears the block and the suspension of the word's row and makes it due now, its lapses
+// forgiven; false when the word has no row.
+bool resume_review(Store& store, std::int64_t word_id);
 // A quiz mistake: one more lapse, and from the third lapse on one more leech count.
 void add_quiz_lapse(Store& store, std::int64_t word_id);
 
@@ -89,6 +92,28 @@ std::vector<json> words_with_reviews(Store& store, const std::vector<std::int64_
 std::int64_t due_count(Store& store, const std::optional<WordScope>& scope);
 // Number of learned words; with a scope, counted over the words in it.
 std::int64_t learned_count(Store& store, const std::optional<WordScope>& scope);
+
+// --- taking one review back
+// What one review wrote over: the word's `reviews` row before and after it, the `review_log`
+// row it added, and the day's `daily_stats` row before and after it (rows as stored, column by
+// column; none when there was no row).
+struct ReviewUndo {
+    std::int64_t word_id = 0;
+    std::optional<json> review_before;
+    std::optional<json> review_after;
+    std::int64_t log_id = 0;
+    std::string day;
+    std::optional<json> day_before;
+    std::optional<json> day_after;
+};
+// Reads the rows a review of the word on `day` is about to change.
+ReviewUndo undo_before_review(Store& store, std::int64_t word_id, const std::string& day);
+// Completes the record once the review is written.
+void undo_after_review(Store& store, ReviewUndo& undo);
+// Takes the review back: the `reviews` row as it was, the log row removed, the day's counters
+// less what the review added. False, with nothing written, when the word's row or its log row
+// changed since the review. The caller holds a transaction.
+bool undo_review(Store& store, const ReviewUndo& undo);
 
 // --- review_log
 void append_review_log(Store& store, const ReviewLogEntry& entry);

@@ -17,6 +17,10 @@ enum class Category { Forget, Uncertain, Familiar, WellFamiliar, Mastered, Unwan
 
 enum class Algorithm { Fsrs, Mms };
 
+// The longest interval either scheduler gives (about a hundred years): beyond it the next
+// review date would leave the four-digit years the due condition reads.
+inline constexpr std::int64_t kMaxIntervalDays = 36500;
+
 // Codes written to `review_log.quality` for a category (mastered shares 3 with well_familiar).
 enum class Quality : std::int64_t { Forget = 0, Uncertain = 1, Familiar = 2, WellFamiliar = 3 };
 

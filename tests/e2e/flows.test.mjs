@@ -249,9 +249,13 @@ describe("learning loop", () => {
         await page.keyboard.press("2");
       }
       await text("这组专项错题已经复习完。").waitFor();
-      await page.waitForFunction(
-        async () => (await fetch("/api/kv/vocab_review_queue")).status === 404,
-      );
+      await page.waitForFunction(async () => {
+        const r = await fetch("/api/kv/vocab_review_queue");
+        return (
+          r.headers.get("content-type") === "application/json" &&
+          (await r.text()) === "null"
+        );
+      });
     },
   );
 

@@ -73,7 +73,13 @@ export async function startServer({ dataDir, now, autoImport = false }) {
     const response = await fetch(`${base}/api/kv/${encodeURIComponent(key)}`, {
       headers,
     });
-    return response.ok ? await response.text() : null;
+    // An absent key answers JSON null; a stored value comes as plain text.
+    if (
+      !response.ok ||
+      response.headers.get("content-type")?.startsWith("application/json")
+    )
+      return null;
+    return await response.text();
   }
   async function stop() {
     if (child.exitCode !== null) return;

@@ -258,6 +258,27 @@ TEST(WordLists, first_run_import_fills_an_empty_library_once) {
         EXPECT_EQ(levels_of(f), "");
     }
     {
+        // An interrupted first run (here: only the first list recorded as done) finishes on the
+        // next start; the learner's own words added meanwhile do not stop it.
+        LibraryFixture f(false);
+        lists(f.assets);
+        f.call("importWords", json::array({"cet4.json"}));
+        f.store().run("INSERT INTO settings (key, value) VALUES ('first_run_lists_done', '[\"cet4.json\"]')");
+        f.call("addWord", json::array({{{"english", "own"}}}));
+        auto restarted = core::make_core(f.f.kv, core::process_clock(), &f.assets);
+        EXPECT_EQ(restarted->call("importStatus")["running"], true);
+        restarted->wait_background();
+        EXPECT_EQ(restarted->call("importStatus"), json({{"running", false}, {"done", 3}, {"total", 3}, {"words", 2}}));
+        EXPECT_EQ(restarted->call("wordsAll").size(), 5u);
+        // Done is done: a later start imports nothing again.
+        restarted->call("deleteLevel", json::array({"gre"}));
+        auto third = core::make_core(f.f.kv, core::process_clock(), &f.assets);
+        third->call("getSettings");
+        third->wait_background();
+        EXPECT_EQ(third->call("importStatus")["running"], false);
+        EXPECT_EQ(third->call("wordsAll").size(), 4u);
+    }
+    {
         // A missing list does not stop the others.
         LibraryFixture f(true);
         lists(f.assets);

@@ -1,5 +1,6 @@
 #include "core/scheduling/review.h"
 #include "core/scheduling/due.h"
+#include "core/scheduling/review_types.h"
 #include "core/store/settings.h"
 #include "test_support.h"
 
@@ -81,6 +82,121 @@ TEST(Review, review_operation_outcomes) {
     json via_default = lib.call("review", json::array({bare, 4}));
     EXPECT_EQ(via_default["next_interval"], 1);
     EXPECT_EQ(lib.review_row(bare)["algorithm"], "fsrs");
+    // ... and answers the learn screen's full record.
+    EXPECT_EQ(via_default["success"], true);
+    EXPECT_TRUE(via_default.contains("phase") && via_default.contains("stability"));
+}
+
+TEST(Review, undo_leaves_the_tables_exactly_as_before) {
+    auto tables = [](Library& lib) {
+        json t = json::object();
+        for (const char* table : {"reviews", "review_log", "daily_stats"})
+            t[table] = lib.core->store().query(std::string("SELECT * FROM ") + table + " ORDER BY 1");
+        return t;
+    };
+    struct Case {
+        const char* key;
+        const char* algorithm;
+        bool with_row;
+        bool reviewed_before;  // one answer already recorded today
+        json answer;
+    };
+    const Case cases[] = {
+        {"advancedReview", "fsrs", true, false, "forget"},
+        {"advancedReview", "mms", true, true, "familiar"},
+        {"advancedReview", "fsrs", false, false, "mastered"},
+        {"review", "mms", true, true, 0},
+        {"review", "fsrs", true, false, 5},
+        {"mmsReview", "mms", true, true, "uncertain"},
+        {"mmsReview", "fsrs", true, true, "well_familiar"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " " + c.algorithm + " " + c.answer.dump());
+        Library lib;
+        auto id = lib.add("apple", c.algorithm, "cet4", c.with_row);
+        auto other = lib.add("pear", c.algorithm);
+        if (c.reviewed_before) lib.call("advancedReview", json::array({other, "familiar"}));
+        const json before = tables(lib);
+        lib.call(c.key, json::array({id, c.answer}));
+        ASSERT_NE(tables(lib), before);
+        EXPECT_EQ(lib.call("undoLastReview"), json({{"success", true}, {"word_id", id}}));
+        EXPECT_EQ(tables(lib), before);
+        // Only the last answer can be taken back, once.
+        EXPECT_THROW(lib.call("undoLastReview"), std::exception);
+        EXPECT_EQ(tables(lib), before);
+    }
+}
+
+TEST(Review, undo_refuses_a_changed_row_and_keeps_other_counts_of_the_day) {
+    Library lib;
+    EXPECT_THROW(lib.call("undoLastReview"), std::exception);  // nothing answered yet
+    auto id = lib.add("apple", "mms");
+    lib.call("advancedReview", json::array({id, "familiar"}));
+    lib.call("setWordAlgorithm", json::array({id, "fsrs"}));
+    const json row = lib.review_row(id);
+    try {
+        lib.call("undoLastReview");
+        ADD_FAILURE() << "undo of a changed row";
+    } catch (const std::exception& e) {
+        EXPECT_NE(std::string(e.what()).find("无法撤销"), std::string::npos);
+    }
+    EXPECT_EQ(lib.review_row(id), row);
+
+    // Counters that something else added to the day after the answer stay.
+    auto pear = lib.add("pear", "mms");
+    lib.call("advancedReview", json::array({pear, "familiar"}));
+    lib.core->store().run("UPDATE daily_stats SET xp_gained = xp_gained + 7");
+    const json day = lib.day();
+    lib.call("undoLastReview");
+    EXPECT_EQ(lib.day()["reviewed"], day["reviewed"].get<int>() - 1);
+    EXPECT_EQ(lib.day()["xp_gained"], day["xp_gained"]);
+}
+
+TEST(Review, switching_schedulers_keeps_dates_readable) {
+    // A huge FSRS stability read as the MMS factor, and an MMS row read by FSRS.
+    struct Case {
+        const char* from;
+        const char* to;
+        double factor;
+    };
+    for (const Case& c : {Case{"fsrs", "mms", 36500}, Case{"fsrs", "mms", 1e12}, Case{"mms", "fsrs", 3}}) {
+        SCOPED_TRACE(std::string(c.from) + " -> " + c.to + " " + std::to_string(c.factor));
+        Library lib;
+        auto id = lib.add("apple", c.from);
+        lib.core->store().run(
+            "UPDATE reviews SET total_reviews = 5, phase = 'review', factor = ?, fm = 8, interval_days = 400, "
+            "next_review = '2026-02-01', last_reviewed = '2025-01-01' WHERE word_id = ?",
+            {c.factor, id});
+        lib.call("setWordAlgorithm", json::array({id, c.to}));
+        json r = lib.call("advancedReview", json::array({id, "well_familiar"}));
+        EXPECT_LE(r["interval_days"].get<std::int64_t>(), core::kMaxIntervalDays);
+        const std::string next = lib.review_row(id)["next_review"];
+        EXPECT_EQ(next.find('-'), 4u) << next;
+        EXPECT_LE(next, "2126-03-02") << next;
+    }
+}
+
+TEST(Review, blocked_or_suspended_word_can_be_resumed) {
+    Library lib;
+    auto id = lib.add("apple", "mms");
+    // Four lapses in the learning phase suspend the word, as in the review phase.
+    lib.core->store().run("UPDATE reviews SET total_reviews = 3, phase = 'learning', lapses = 3 WHERE word_id = ?",
+                          {id});
+    json r = lib.call("mmsReview", json::array({id, "forget"}));
+    EXPECT_EQ(r["phase"], "suspended");
+    EXPECT_EQ(r["should_suspend"], true);
+    EXPECT_EQ(lib.review_row(id)["phase"], "suspended");
+    EXPECT_EQ(lib.review_row(id)["is_blocked"], 1);
+
+    EXPECT_EQ(lib.call("resumeWord", json::array({id})), json({{"success", true}}));
+    const json row = lib.review_row(id);
+    EXPECT_EQ(row["is_blocked"], 0);
+    EXPECT_EQ(row["lapses"], 0);
+    EXPECT_EQ(row["phase"], "review");
+    bool due = false;
+    for (const auto& e : lib.call("due")) due = due || e["id"] == id;
+    EXPECT_TRUE(due);
+    EXPECT_THROW(lib.call("resumeWord", json::array({lib.add("pear", "mms", "cet4", false)})), std::exception);
 }
 
 TEST(Review, bad_input_writes_nothing_or_falls_back) {

@@ -86,7 +86,10 @@ TEST_F(ServerFixture, refuses_bad_requests) {
 
 TEST_F(ServerFixture, key_value_requests_and_token_cookie) {
     httplib::Client c("127.0.0.1", port);
-    EXPECT_EQ(c.Get("/api/kv/theme", auth())->status, 404);
+    auto absent = c.Get("/api/kv/theme", auth());  // an absent key answers null, not an error
+    EXPECT_EQ(absent->status, 200);
+    EXPECT_EQ(absent->body, "null");
+    EXPECT_EQ(absent->get_header_value("Content-Type"), "application/json");
     EXPECT_EQ(c.Put("/api/kv/theme", auth(), "dark", "text/plain")->status, 204);
     auto got = c.Get("/api/kv/theme", auth());
     EXPECT_EQ(got->status, 200);

@@ -10,7 +10,7 @@ import { WrongWords } from "./screens/wrong-words/WrongWords";
 import { VocabularyTest } from "./screens/vocabulary-test/VocabularyTest";
 import { Cloze } from "./screens/cloze/Cloze";
 import { SentenceLearn } from "./screens/sentence-learn/SentenceLearn";
-import { AboutPage, Placeholder, SettingsPlaceholder } from "./screens/Placeholder";
+import { AboutPage, isPlannedScreen, Placeholder, SettingsPlaceholder } from "./screens/Placeholder";
 
 function Screen({ path }: { path: string }) {
   switch (path) {
@@ -37,7 +37,8 @@ function Screen({ path }: { path: string }) {
     case "/settings/about":
       return <AboutPage />;
     default:
-      return <Placeholder path={path} />;
+      // An address that matches no screen shows home.
+      return isPlannedScreen(path) ? <Placeholder path={path} /> : <Home />;
   }
 }
 

@@ -1,7 +1,7 @@
 // The flash card shared by the learn and review screens, its faces, and their keyboard.
 import type { ComponentChildren } from "preact";
 import { useEffect, useRef } from "preact/hooks";
-import { ArrowLeftRight, Volume2 } from "lucide-preact";
+import { ArrowLeftRight, Undo2, Volume2 } from "lucide-preact";
 import { formatMeaning, meaningSize } from "../lib/format";
 import type { Word } from "../lib/types";
 
@@ -162,36 +162,100 @@ interface CardKeys {
   onTurn: () => void;
   /** A digit key. */
   onDigit: (digit: number) => void;
+  /** Ctrl+Z (or Cmd+Z): take the last answer back. */
+  onUndo?: () => void;
+  /** S: speak the word. */
+  onSpeak?: () => void;
+  /** Left and right arrows: the previous and the next card. */
+  onPrevious?: () => void;
+  onNext?: () => void;
   /** True while a call runs: the keys do nothing. */
   busy: boolean;
   /** False while no card is shown (loading, finished): the keys keep their usual meaning. */
   active: boolean;
 }
 
-function typing(target: EventTarget | null): boolean {
+/** True when the key belongs to the focused element: a field, a link or a button other than the card. */
+function ownsKeys(target: EventTarget | null): boolean {
   const el = target as HTMLElement | null;
   if (!el || !el.tagName) return false;
-  return el.isContentEditable || ["INPUT", "TEXTAREA", "SELECT"].includes(el.tagName);
+  if (el.dataset?.testid === "flash-card") return false;
+  if (el.isContentEditable) return true;
+  if (["INPUT", "TEXTAREA", "SELECT", "BUTTON", "A", "SUMMARY"].includes(el.tagName)) return true;
+  return el.getAttribute("role") === "button" || el.getAttribute("role") === "link";
 }
 
-/** Space or Enter turns the card, digits answer; nothing happens while a call runs. */
+/**
+ * Space or Enter turns the card, digits answer, Ctrl+Z undoes, S speaks, the arrows move;
+ * nothing happens while a call runs, and a focused link, button or field keeps its keys.
+ */
 export function useCardKeys(keys: CardKeys): void {
   const latest = useRef(keys);
   latest.current = keys;
   useEffect(() => {
     const onKey = (e: KeyboardEvent) => {
-      const { onTurn, onDigit, busy, active } = latest.current;
-      if (!active || e.ctrlKey || e.metaKey || e.altKey || e.repeat || typing(e.target)) return;
+      const { onTurn, onDigit, onUndo, onSpeak, onPrevious, onNext, busy, active } = latest.current;
+      if (e.repeat || ownsKeys(e.target)) return;
+      if ((e.ctrlKey || e.metaKey) && !e.altKey && !e.shiftKey && e.key.toLowerCase() === "z") {
+        if (!onUndo) return;
+        e.preventDefault();
+        if (!busy) onUndo();
+        return;
+      }
+      if (!active || e.ctrlKey || e.metaKey || e.altKey) return;
       if (e.key === " " || e.key === "Enter") {
-        // Also keeps a focused button from being pressed by the same key.
         e.preventDefault();
         if (!busy) onTurn();
       } else if (/^[0-9]$/.test(e.key)) {
         e.preventDefault();
         if (!busy) onDigit(Number(e.key));
+      } else if ((e.key === "s" || e.key === "S") && onSpeak) {
+        e.preventDefault();
+        onSpeak();
+      } else if (e.key === "ArrowLeft" && onPrevious) {
+        e.preventDefault();
+        if (!busy) onPrevious();
+      } else if (e.key === "ArrowRight" && onNext) {
+        e.preventDefault();
+        if (!busy) onNext();
       }
     };
     window.addEventListener("keydown", onKey);
     return () => window.removeEventListener("keydown", onKey);
   }, []);
+}
+
+/** The short line of keys under a card. */
+export function KeyHint({ text }: { text: string }) {
+  return (
+    <div class="text-center text-xs text-slate-400 dark:text-slate-500" data-testid="key-hint">
+      {text}
+    </div>
+  );
+}
+
+/** "撤销": takes the last answer back; the reason underneath when the core refused. */
+export function UndoButton({ enabled, error, onUndo }: { enabled: boolean; error: string; onUndo: () => void }) {
+  if (!enabled && !error) return null;
+  return (
+    <div class="flex flex-col items-center gap-1">
+      {enabled ? (
+        <button
+          type="button"
+          class="btn-outline px-3 py-1 text-sm"
+          title="撤销上一次回答 (Ctrl+Z)"
+          data-testid="undo"
+          onClick={onUndo}
+        >
+          <Undo2 size={14} />
+          撤销
+        </button>
+      ) : null}
+      {error ? (
+        <div class="text-xs text-red-600 dark:text-red-400" role="alert">
+          {error}
+        </div>
+      ) : null}
+    </div>
+  );
 }

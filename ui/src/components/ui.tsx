@@ -64,10 +64,13 @@ export function DoneView({
   lines,
   buttons,
   testId,
+  children,
 }: {
   lines: ComponentChildren[];
   buttons: [string, string][];
   testId?: string;
+  /** More content under the buttons. */
+  children?: ComponentChildren;
 }) {
   return (
     <div class="card flex flex-col items-center gap-3 py-10 text-center" data-testid={testId}>
@@ -89,6 +92,7 @@ export function DoneView({
           </button>
         ))}
       </div>
+      {children}
     </div>
   );
 }

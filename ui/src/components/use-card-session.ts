@@ -1,6 +1,7 @@
 // The loop of a flash-card screen: the card on show, turning it, answering it (with the call
 // that records the answer and an optional pause on its verdict), progress and the end.
 import { useEffect, useRef, useState } from "preact/hooks";
+import { invoke } from "../lib/core";
 import * as speech from "../lib/speech";
 import { SESSION_START, sessionView, step, type SessionEvent, type SessionView } from "../lib/card-session";
 import { useCardKeys, type Direction } from "./cards";
@@ -33,6 +34,12 @@ export interface CardSession<T, A, R> extends SessionView<T> {
   answer: (answer: A) => Promise<void>;
   /** Speaks the card on show now. */
   speak: () => void;
+  /** The last answer of this visit can be taken back. */
+  canUndo: boolean;
+  /** Takes the last answer back in the core and shows its card again. */
+  undo: () => Promise<void>;
+  /** Why the last undo was refused, until the next answer. */
+  undoError: string;
 }
 
 function sleep(ms: number): Promise<void> {
@@ -48,6 +55,8 @@ export function useCardSession<T extends { id: number; english: string }, A, R>(
   const [state, setState] = useState(SESSION_START);
   const [direction, setDirection] = useState<Direction>("en");
   const [verdict, setVerdict] = useState<R | null>(null);
+  const [canUndo, setCanUndo] = useState(false);
+  const [undoError, setUndoError] = useState("");
   // Guards against a second answer before the first one's state has rendered.
   const sending = useRef(false);
   const spoken = useRef(new Set<number>());
@@ -78,9 +87,27 @@ export function useCardSession<T extends { id: number; english: string }, A, R>(
       }
       setVerdict(null);
       update("recorded");
+      setCanUndo(true);
+      setUndoError("");
     } catch (e) {
       console.error(`[${logTag}] answer failed:`, e);
       update("failed");
+    } finally {
+      sending.current = false;
+    }
+  };
+
+  const undo = async () => {
+    if (!canUndo || sending.current || state.pos === 0) return;
+    sending.current = true;
+    try {
+      await invoke("undoLastReview");
+      setCanUndo(false);
+      setUndoError("");
+      update("undone");
+    } catch (e) {
+      setCanUndo(false);
+      setUndoError(e instanceof Error && e.message ? e.message : "撤销失败");
     } finally {
       sending.current = false;
     }
@@ -90,6 +117,10 @@ export function useCardSession<T extends { id: number; english: string }, A, R>(
     active: !!card,
     busy: state.busy,
     onTurn: turn,
+    onUndo: () => void undo(),
+    onSpeak: () => {
+      if (card) say(card.english);
+    },
     onDigit: (d) => {
       const given = digitAnswer(d);
       if (given !== undefined) void answer(given);
@@ -110,5 +141,8 @@ export function useCardSession<T extends { id: number; english: string }, A, R>(
     speak: () => {
       if (card) say(card.english);
     },
+    canUndo: canUndo && state.pos > 0,
+    undo,
+    undoError,
   };
 }

@@ -18,7 +18,9 @@ export type SessionEvent =
   /** The answer was recorded: the next card comes, unturned. */
   | "recorded"
   /** The answer was not recorded: the card stays as it is and may be answered again. */
-  | "failed";
+  | "failed"
+  /** The previous card's answer was taken back: that card is on show again, turned. */
+  | "undone";
 
 export const SESSION_START: SessionState = { pos: 0, flipped: false, busy: false };
 
@@ -38,6 +40,8 @@ export function step(state: SessionState, event: SessionEvent): SessionState {
       return state.busy ? { pos: state.pos + 1, flipped: false, busy: false } : state;
     case "failed":
       return state.busy ? { ...state, busy: false } : state;
+    case "undone":
+      return state.pos > 0 && !state.busy ? { pos: state.pos - 1, flipped: true, busy: false } : state;
   }
 }
 

@@ -40,7 +40,9 @@ function kvPath(key: string): string {
 export async function kvRead(key: string): Promise<string | null> {
   try {
     const response = await fetch(kvPath(key));
-    return response.ok ? await response.text() : null;
+    // An absent key answers JSON null; a stored value comes as plain text.
+    if (!response.ok || response.headers.get("content-type")?.startsWith("application/json")) return null;
+    return await response.text();
   } catch {
     return null;
   }

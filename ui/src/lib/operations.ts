@@ -20,6 +20,7 @@ import type {
   GptWordNote,
   HomeStats,
   ImportResult,
+  ImportStatus,
   ImportTextResult,
   LearningReport,
   LevelCount,
@@ -38,6 +39,7 @@ import type {
   SuccessResult,
   TestAnswer,
   TextbookCatalogue,
+  UndoResult,
   VocabEstimate,
   VocabTest,
   WeeklyTrendRow,
@@ -66,7 +68,9 @@ export interface Operations {
   deleteAutoBackup: { args: [backupId: string]; result: unknown }; // not built yet
   healthStatus: { args: []; result: unknown }; // not built yet
   due: { args: []; result: DueWord[] };
-  review: { args: [wordId: number, grade: number]; result: ReviewOutcome };
+  review: { args: [wordId: number, grade: number]; result: ReviewOutcome|SchedulerResult };
+  undoLastReview: { args: []; result: UndoResult };
+  resumeWord: { args: [wordId: number]; result: SuccessResult };
   mmsReview: { args: [wordId: number, category: Category]; result: SchedulerResult };
   advancedReview: { args: [wordId: number, response: Category]; result: SchedulerResult };
   getAlgorithm: { args: []; result: AlgorithmChoice };
@@ -95,6 +99,7 @@ export interface Operations {
   wordDetail: { args: [wordId: number]; result: WordDetail|null };
   wordLists: { args: []; result: WordListCatalogue };
   importWords: { args: [file: string]; result: ImportResult };
+  importStatus: { args: []; result: ImportStatus };
   textbookLists: { args: []; result: TextbookCatalogue };
   textbookImport: { args: [file: string, unit: string]; result: ImportResult };
   exportCsv: { args: []; result: unknown }; // not built yet
@@ -162,6 +167,8 @@ export const operationKeys: readonly OperationKey[] = [
   "healthStatus",
   "due",
   "review",
+  "undoLastReview",
+  "resumeWord",
   "mmsReview",
   "advancedReview",
   "getAlgorithm",
@@ -190,6 +197,7 @@ export const operationKeys: readonly OperationKey[] = [
   "wordDetail",
   "wordLists",
   "importWords",
+  "importStatus",
   "textbookLists",
   "textbookImport",
   "exportCsv",

@@ -123,6 +123,12 @@ export interface ReviewOutcome {
   next_review: string;
 }
 
+/** The answer of undoLastReview: the word whose last answer was taken back. */
+export interface UndoResult {
+  success: boolean;
+  word_id: number;
+}
+
 export interface Achievement {
   id: string;
   name: string;
@@ -450,6 +456,14 @@ export type WordListCatalogue = WordListEntry[];
 export interface ImportResult {
   success: boolean;
   count: number;
+}
+
+/** Where the first-run import of the default lists stands. */
+export interface ImportStatus {
+  running: boolean;
+  done: number;
+  total: number;
+  words: number;
 }
 
 /** One grade's textbook file. */

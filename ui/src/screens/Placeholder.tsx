@@ -19,6 +19,11 @@ const TITLES: Record<string, string> = {
   "/wrong-words": "错题本",
 };
 
+/** True for the address of a screen that exists but is not built yet. */
+export function isPlannedScreen(path: string): boolean {
+  return Object.prototype.hasOwnProperty.call(TITLES, path);
+}
+
 function Page({ title, children }: { title: string; children?: ComponentChildren }) {
   return (
     <div class="flex flex-col gap-4" data-testid="placeholder">

@@ -1,5 +1,5 @@
 // "/": the day at a glance.
-import { useEffect, useState } from "preact/hooks";
+import { useEffect, useRef, useState } from "preact/hooks";
 import {
   BookOpenText,
   ChartLine,
@@ -14,9 +14,9 @@ import {
 import { invoke } from "../../lib/core";
 import { useLoad } from "../../lib/load";
 import { navigate } from "../../lib/router";
-import type { DailyTasks, DueWord, HomeStats, LearningReport, LibraryWord } from "../../lib/types";
+import type { DailyTasks, DueWord, HomeStats, ImportStatus, LearningReport, LibraryWord } from "../../lib/types";
 import { Link, ProgressBar, Skeleton } from "../../components/ui";
-import { FIRST_QUOTE, greeting, QUOTES, quoteIndex, taskPercent } from "./lib";
+import { FIRST_QUOTE, greeting, importPercent, QUOTES, quoteIndex, taskPercent } from "./lib";
 
 interface Loaded {
   stats: HomeStats | null;
@@ -25,9 +25,13 @@ interface Loaded {
   report: LearningReport | null;
   reminder: string;
   error: string | null;
+  importing: ImportStatus | null;
 }
 
-const EMPTY: Loaded = { stats: null, due: [], tasks: null, report: null, reminder: "", error: null };
+const EMPTY: Loaded = { stats: null, due: [], tasks: null, report: null, reminder: "", error: null, importing: null };
+
+/** How often home asks how far the first-run import has come. */
+const IMPORT_POLL_MS = 500;
 
 const SHORTCUTS: readonly { title: string; sub: string; href: string; icon: typeof Sparkles }[] = [
   { title: "文章学词", sub: "阅读中提取生词", href: "/reading", icon: BookOpenText },
@@ -47,12 +51,13 @@ function num(n: number | null | undefined): number {
 /** The dashboard's records; only the statistics and the due queue are needed, their failure is the error. */
 async function loadDashboard(): Promise<Loaded> {
   const orNothing = <T,>(p: Promise<T>) => p.catch(() => null);
-  const [stats, due, notes, tasks, report] = await Promise.allSettled([
+  const [stats, due, notes, tasks, report, importing] = await Promise.allSettled([
     invoke("stats"),
     invoke("due"),
     orNothing(invoke("checkNotifications")),
     orNothing(invoke("dailyTasks")),
     orNothing(invoke("learningReport")),
+    orNothing(invoke("importStatus")),
   ]);
   const check = notes.status === "fulfilled" ? notes.value : null;
   const dueToday = num(check?.due_today);
@@ -64,7 +69,65 @@ async function loadDashboard(): Promise<Loaded> {
     reminder: check?.should_remind && dueToday > 0 ? `还有 ${dueToday} 个词待复习` : "",
     error:
       stats.status === "rejected" ? messageOf(stats.reason) : due.status === "rejected" ? messageOf(due.reason) : null,
+    importing: importing.status === "fulfilled" && importing.value?.running ? importing.value : null,
   };
+}
+
+/**
+ * While the first-run import runs: its newest state, asked for every IMPORT_POLL_MS; `reload`
+ * runs whenever a list has finished and once more when the import has ended.
+ */
+function useImportProgress(start: ImportStatus | null, reload: () => void): ImportStatus | null {
+  const [status, setStatus] = useState<ImportStatus | null>(null);
+  const reloadRef = useRef(reload);
+  reloadRef.current = reload;
+  useEffect(() => {
+    if (start?.running) setStatus(start);
+  }, [start]);
+  useEffect(() => {
+    if (!status?.running) return;
+    let alive = true;
+    const timer = setTimeout(() => {
+      invoke("importStatus")
+        .catch(() => null)
+        .then((next) => {
+          if (!alive) return;
+          if (next?.running) {
+            if (next.done !== status.done) reloadRef.current();
+            setStatus({ ...next });
+          } else {
+            setStatus(null);
+            reloadRef.current();
+          }
+        });
+    }, IMPORT_POLL_MS);
+    return () => {
+      alive = false;
+      clearTimeout(timer);
+    };
+  }, [status]);
+  return status;
+}
+
+function ImportProgress({ status, large }: { status: ImportStatus; large: boolean }) {
+  const percent = importPercent(status);
+  return (
+    <div
+      class={`card flex flex-col gap-2 ${large ? "items-center py-10 text-center" : ""}`}
+      data-testid="home-importing"
+      role="status"
+      aria-live="polite"
+    >
+      <div class={large ? "text-xl font-bold" : "font-semibold"}>正在准备词库…</div>
+      <div class="text-sm text-slate-500 dark:text-slate-400">
+        首次启动，正在导入默认词表 {status.done} / {status.total}
+        {status.words > 0 ? ` · 已导入 ${status.words} 个单词` : ""}
+      </div>
+      <div class="w-full">
+        <ProgressBar value={percent} label="词库准备进度" />
+      </div>
+    </div>
+  );
 }
 
 /** The first words of the library list in the learner's study level and order. */
@@ -77,11 +140,18 @@ async function loadWords(): Promise<LibraryWord[]> {
 export function Home() {
   const [quote, setQuote] = useState(FIRST_QUOTE);
   useEffect(() => setQuote(QUOTES[quoteIndex(new Date())]), []);
-  const dashboard = useLoad(loadDashboard, []);
-  const words = useLoad(loadWords, []).data ?? [];
-  const loading = dashboard.loading;
-  const data = dashboard.data ?? EMPTY;
+  const [round, setRound] = useState(0);
+  const dashboard = useLoad(loadDashboard, [round]);
+  const wordList = useLoad(loadWords, [round]);
+  // A reload keeps what is on show until the new answer is there.
+  const shown = useRef<{ data?: Loaded; words?: LibraryWord[] }>({});
+  if (dashboard.data) shown.current.data = dashboard.data;
+  if (wordList.data) shown.current.words = wordList.data;
+  const words = (wordList.loading ? shown.current.words : wordList.data) ?? [];
+  const data = (dashboard.loading ? shown.current.data : dashboard.data) ?? EMPTY;
+  const loading = dashboard.loading && !shown.current.data;
   const error = data.error;
+  const importing = useImportProgress(data.importing, () => setRound((r) => r + 1));
 
   const hello = greeting(new Date().getHours());
   const stats = data.stats;
@@ -140,6 +210,14 @@ export function Home() {
       </div>
     );
 
+  if (importing && (!stats || num(stats.total_count) === 0))
+    return (
+      <div class="flex flex-col gap-4">
+        {header(true)}
+        <ImportProgress status={importing} large={true} />
+      </div>
+    );
+
   if (!stats || num(stats.total_count) === 0)
     return (
       <div class="flex flex-col gap-4">
@@ -165,6 +243,8 @@ export function Home() {
   return (
     <div class="flex flex-col gap-4" data-testid="home">
       {header(true)}
+
+      {importing ? <ImportProgress status={importing} large={false} /> : null}
 
       {reminder ? (
         <div

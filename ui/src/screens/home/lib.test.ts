@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { greeting, QUOTES, quoteIndex, taskPercent } from "./lib";
+import { greeting, importPercent, QUOTES, quoteIndex, taskPercent } from "./lib";
 
 describe("quoteIndex", () => {
   it.each([
@@ -48,5 +48,16 @@ describe("taskPercent", () => {
     [2, 0, 100],
   ])("%i of %i is %i%%", (done, target, percent) => {
     expect(taskPercent(done, target)).toBe(percent);
+  });
+});
+
+describe("importPercent", () => {
+  it.each([
+    [{ done: 0, total: 3 }, 5],
+    [{ done: 1, total: 3 }, 33],
+    [{ done: 3, total: 3 }, 100],
+    [{ done: 0, total: 0 }, 0],
+  ])("%o fills %i%%", (status, percent) => {
+    expect(importPercent(status)).toBe(percent);
   });
 });

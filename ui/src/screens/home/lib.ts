@@ -44,3 +44,9 @@ export function greeting(hour: number): { glyph: string; text: string } {
 export function taskPercent(done: number, target: number): number {
   return Math.min(100, Math.round((100 * done) / Math.max(target, 1)));
 }
+
+/** Fill of the library-preparation bar: lists done over lists in percent, a sliver at the start. */
+export function importPercent(status: { done: number; total: number }): number {
+  if (!(status.total > 0)) return 0;
+  return Math.max(5, Math.min(100, Math.round((100 * status.done) / status.total)));
+}

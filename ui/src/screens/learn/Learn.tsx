@@ -14,7 +14,9 @@ import {
   CardFront,
   DirectionButton,
   FlashCard,
+  KeyHint,
   SpeakButton,
+  UndoButton,
   useCardKeys,
   type Direction,
 } from "../../components/cards";
@@ -113,6 +115,9 @@ export function Learn() {
   const [direction, setDirection] = useState<Direction>("en");
   const [prefs, setPrefs] = useState<SpeechPrefs>({ front: true, back: false, times: 1 });
   const [busy, setBusy] = useState(false);
+  // The visit as it stood before the last recorded answer, while that answer can be taken back.
+  const [beforeLast, setBeforeLast] = useState<Pick<Pass, "repractice" | "pos"> | null>(null);
+  const [undoError, setUndoError] = useState("");
   const busyRef = useRef(false);
   const spoken = useRef(new Set<number>());
   const sentenceCache = useRef(new Map<string, ExamplePair[]>());
@@ -126,13 +131,20 @@ export function Learn() {
       spoken.current.clear();
       let pos = 0;
       let flipped = false;
-      const back = parseLearnBack(tempStore.read(LEARN_BACK_KEY));
+      let list = cards;
+      let repractice: NewWord[] = [];
+      const back = parseLearnBack<NewWord>(tempStore.read(LEARN_BACK_KEY));
       if (back) {
         if (back.index !== null) pos = back.index;
         flipped = back.flipped;
+        // The visit goes on with the cards it had, not with a list loaded afresh.
+        if (back.session) {
+          list = back.session.cards;
+          repractice = back.session.repractice;
+        }
         tempStore.remove(LEARN_BACK_KEY);
       }
-      setPass({ cards, repractice: [], pos, flipped, locked: false, pressed: null });
+      setPass({ cards: list, repractice, pos, flipped, locked: false, pressed: null });
     },
   );
   useEffect(() => () => speech.cancel(), []);
@@ -205,6 +217,8 @@ export function Learn() {
     await sleep(ANSWER_DELAY_MS);
     try {
       await invoke("advancedReview", card.id, category);
+      setBeforeLast({ repractice: pass.repractice, pos: pass.pos });
+      setUndoError("");
       setPass((p) => ({
         ...p,
         ...afterAnswer(p.cards, p.repractice, p.pos, category),
@@ -221,6 +235,24 @@ export function Learn() {
     }
   };
 
+  const undo = async () => {
+    if (!beforeLast || busyRef.current) return;
+    busyRef.current = true;
+    setBusy(true);
+    try {
+      await invoke("undoLastReview");
+      setPass((p) => ({ ...p, ...beforeLast, flipped: true, locked: false, pressed: null }));
+      setUndoError("");
+    } catch (e) {
+      setUndoError(e instanceof Error && e.message ? e.message : "撤销失败");
+    } finally {
+      setBeforeLast(null);
+      busyRef.current = false;
+      setBusy(false);
+    }
+  };
+  const undoButton = <UndoButton enabled={!!beforeLast} error={undoError} onUndo={() => void undo()} />;
+
   const previous = () => setPass((p) => ({ ...p, pos: p.pos - 1, flipped: true, locked: false, pressed: null }));
   const next = () => setPass((p) => ({ ...p, pos: p.pos + 1, flipped: false, locked: false, pressed: null }));
   const toggleDirection = () => {
@@ -230,16 +262,34 @@ export function Learn() {
   };
   const openDetails = () => {
     if (!card) return;
-    tempStore.write(LEARN_BACK_KEY, JSON.stringify({ index: pass.pos, flipped: true }));
+    tempStore.write(
+      LEARN_BACK_KEY,
+      JSON.stringify({
+        index: pass.pos,
+        flipped: true,
+        session: { cards: pass.cards, repractice: pass.repractice },
+      }),
+    );
     navigate(`/word-detail?id=${card.id}`);
   };
 
+  const inRepracticePass = view.kind === "card" && view.repractice;
   useCardKeys({
     active: !!card,
     busy,
     onTurn: turn,
     onDigit: (d) => {
       if (d >= 1 && d <= LEARN_ANSWERS.length) void answer(LEARN_ANSWERS[d - 1].category);
+    },
+    onUndo: () => void undo(),
+    onSpeak: () => {
+      if (card) say(card.english);
+    },
+    onPrevious: () => {
+      if (pass.pos > 0 && !inRepracticePass) previous();
+    },
+    onNext: () => {
+      if (pass.flipped && !inRepracticePass) next();
     },
   });
 
@@ -256,7 +306,11 @@ export function Learn() {
       />
     );
   if (view.kind === "done" || !card)
-    return <DoneView testId="learn-done" lines={["今日新词已完成", "明天继续！"]} buttons={[["回首页", "/"]]} />;
+    return (
+      <DoneView testId="learn-done" lines={["今日新词已完成", "明天继续！"]} buttons={[["回首页", "/"]]}>
+        {undoButton}
+      </DoneView>
+    );
 
   const inRepractice = view.repractice;
   const badge = inRepractice
@@ -352,6 +406,14 @@ export function Learn() {
           </div>
         </>
       ) : null}
+      {undoButton}
+      <KeyHint
+        text={
+          pass.flipped
+            ? "1–4 作答 · ←/→ 上一个/下一个 · S 发音 · Ctrl+Z 撤销"
+            : "空格 / 回车 翻牌 · ← 上一个 · S 发音 · Ctrl+Z 撤销"
+        }
+      />
     </div>
   );
 }

@@ -53,10 +53,19 @@ describe("re-practice pass", () => {
 
 describe("parseLearnBack", () => {
   it.each([
-    ['{"index":2,"flipped":true}', { index: 2, flipped: true }],
-    ['{"index":0,"flipped":false}', { index: 0, flipped: false }],
-    ['{"index":-1,"flipped":true}', { index: null, flipped: true }],
-    ['{"index":"3","flipped":true}', { index: null, flipped: true }],
+    ['{"index":2,"flipped":true}', { index: 2, flipped: true, session: null }],
+    ['{"index":0,"flipped":false}', { index: 0, flipped: false, session: null }],
+    ['{"index":-1,"flipped":true}', { index: null, flipped: true, session: null }],
+    ['{"index":"3","flipped":true}', { index: null, flipped: true, session: null }],
+    [
+      '{"index":3,"flipped":true,"session":{"cards":[{"id":7},{"id":8}],"repractice":[{"id":7}]}}',
+      { index: 3, flipped: true, session: { cards: [{ id: 7 }, { id: 8 }], repractice: [{ id: 7 }] } },
+    ],
+    // A session whose lists are not lists of cards is dropped; the position stays.
+    [
+      '{"index":1,"flipped":true,"session":{"cards":[1,2],"repractice":[]}}',
+      { index: 1, flipped: true, session: null },
+    ],
     ["not json", null],
     [null, null],
   ])("%j", (text, expected) => {

@@ -44,15 +44,35 @@ export function afterAnswer<T extends { id: number }>(
 
 export const LEARN_BACK_KEY = "learn_back";
 
-/** The stored way back from a word's details: the card position and whether it was turned. */
-export function parseLearnBack(text: string | null): { index: number | null; flipped: boolean } | null {
+/** The visit's cards as they stood when the learner opened a word's details. */
+export interface LearnSession<T> {
+  cards: T[];
+  repractice: T[];
+}
+
+function cardList<T>(value: unknown): T[] | null {
+  return Array.isArray(value) && value.every((c) => !!c && typeof c === "object" && typeof c.id === "number")
+    ? (value as T[])
+    : null;
+}
+
+/**
+ * The stored way back from a word's details: the card position, whether it was turned and,
+ * when it was stored with them, the visit's card and re-practice lists.
+ */
+export function parseLearnBack<T = unknown>(
+  text: string | null,
+): { index: number | null; flipped: boolean; session: LearnSession<T> | null } | null {
   if (!text) return null;
   try {
-    const value = JSON.parse(text) as { index?: unknown; flipped?: unknown } | null;
+    const value = JSON.parse(text) as { index?: unknown; flipped?: unknown; session?: unknown } | null;
     if (!value || typeof value !== "object") return null;
     const index =
       typeof value.index === "number" && value.index >= 0 && Number.isInteger(value.index) ? value.index : null;
-    return { index, flipped: value.flipped === true };
+    const stored = value.session as { cards?: unknown; repractice?: unknown } | null | undefined;
+    const cards = stored && typeof stored === "object" ? cardList<T>(stored.cards) : null;
+    const repractice = stored && typeof stored === "object" ? cardList<T>(stored.repractice) : null;
+    return { index, flipped: value.flipped === true, session: cards && repractice ? { cards, repractice } : null };
   } catch {
     return null;
   }

@@ -7,7 +7,16 @@ import { navigate } from "../../lib/router";
 import { useLoad } from "../../lib/load";
 import type { Category, DueWord, WrongWordQueue } from "../../lib/types";
 import { BackButton, DoneView, ProgressBar, Skeleton } from "../../components/ui";
-import { CardBack, CardFront, DirectionButton, FlashCard, RecallAnswers, SpeakButton } from "../../components/cards";
+import {
+  CardBack,
+  CardFront,
+  DirectionButton,
+  FlashCard,
+  KeyHint,
+  RecallAnswers,
+  SpeakButton,
+  UndoButton,
+} from "../../components/cards";
 import { useCardSession } from "../../components/use-card-session";
 import { badgePhase, nextTimeLine, PHASES, recallHint } from "../review/lib";
 import { loadDue, useAutoPlay } from "../review/parts";
@@ -65,6 +74,7 @@ export function ReviewMms() {
     if (finished && queue) void invoke("clearReviewQueue").catch(() => null);
   }, [finished]);
 
+  const undo = <UndoButton enabled={session.canUndo} error={session.undoError} onUndo={() => void session.undo()} />;
   if (!entries) return <Skeleton class="h-80" />;
   if (!entry)
     return (
@@ -75,7 +85,9 @@ export function ReviewMms() {
           ["学习新词", "/learn"],
           ["回首页", "/"],
         ]}
-      />
+      >
+        {undo}
+      </DoneView>
     );
 
   const phase = badgePhase(result, entry);
@@ -116,6 +128,7 @@ export function ReviewMms() {
           <Info size={16} />
           详情
         </button>
+        {undo}
       </div>
       {flipped && result ? (
         <div class="card flex flex-col items-center gap-2 text-center" data-testid="verdict">
@@ -146,6 +159,7 @@ export function ReviewMms() {
           onAnswer={(category) => void session.answer(category)}
         />
       ) : null}
+      <KeyHint text={flipped ? "1–4 作答 · S 发音 · Ctrl+Z 撤销" : "空格 / 回车 翻牌 · S 发音 · Ctrl+Z 撤销"} />
     </div>
   );
 }

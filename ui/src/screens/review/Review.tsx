@@ -5,7 +5,16 @@ import { navigate } from "../../lib/router";
 import { useLoad } from "../../lib/load";
 import type { DueWord } from "../../lib/types";
 import { BackButton, DoneView, ProgressBar, Skeleton } from "../../components/ui";
-import { CardBack, CardFront, DirectionButton, FlashCard, RecallAnswers, SpeakButton } from "../../components/cards";
+import {
+  CardBack,
+  CardFront,
+  DirectionButton,
+  FlashCard,
+  KeyHint,
+  RecallAnswers,
+  SpeakButton,
+  UndoButton,
+} from "../../components/cards";
 import { useCardSession } from "../../components/use-card-session";
 import { GRADES, intervalLine, recallHint } from "./lib";
 import { loadDue, useAutoPlay } from "./parts";
@@ -27,6 +36,7 @@ export function Review() {
   });
   const { card: entry, finished, flipped, busy, direction } = session;
   const earned = useLoad(() => (finished ? invoke("achievements") : null), [finished]).data;
+  const undo = <UndoButton enabled={session.canUndo} error={session.undoError} onUndo={() => void session.undo()} />;
 
   if (!entries) return <Skeleton class="h-80" />;
   if (!entry) {
@@ -54,10 +64,15 @@ export function Review() {
               回首页
             </button>
           </div>
+          {undo}
         </div>
       );
     }
-    return <DoneView testId="review-empty" lines={["暂无待复习单词", "去学些新词吧！"]} buttons={NOTHING_DUE} />;
+    return (
+      <DoneView testId="review-empty" lines={["暂无待复习单词", "去学些新词吧！"]} buttons={NOTHING_DUE}>
+        {undo}
+      </DoneView>
+    );
   }
 
   const streak = entry.repetitions ?? 0;
@@ -83,8 +98,9 @@ export function Review() {
         front={<CardFront word={entry} direction={direction} phonetic hint={recallHint(direction)} />}
         back={<CardBack word={entry} direction={direction} phonetic footer={intervalLine(entry)} />}
       />
-      <div class="flex justify-center">
+      <div class="flex items-center justify-center gap-3">
         <SpeakButton onClick={session.speak} />
+        {undo}
       </div>
       {flipped ? (
         <RecallAnswers
@@ -94,6 +110,7 @@ export function Review() {
           onAnswer={(grade) => void session.answer(grade)}
         />
       ) : null}
+      <KeyHint text={flipped ? "0–5 作答 · S 发音 · Ctrl+Z 撤销" : "空格 / 回车 翻牌 · S 发音 · Ctrl+Z 撤销"} />
     </div>
   );
 }
