@@ -10,6 +10,7 @@ import { WrongWords } from "./screens/wrong-words/WrongWords";
 import { VocabularyTest } from "./screens/vocabulary-test/VocabularyTest";
 import { Cloze } from "./screens/cloze/Cloze";
 import { SentenceLearn } from "./screens/sentence-learn/SentenceLearn";
+import { Walkman } from "./screens/walkman/Walkman";
 import { AboutPage, isPlannedScreen, Placeholder, SettingsPlaceholder } from "./screens/Placeholder";
 
 function Screen({ path }: { path: string }) {
@@ -32,6 +33,8 @@ function Screen({ path }: { path: string }) {
       return <Cloze />;
     case "/sentence-learn":
       return <SentenceLearn />;
+    case "/walkman":
+      return <Walkman />;
     case "/settings":
       return <SettingsPlaceholder />;
     case "/settings/about":

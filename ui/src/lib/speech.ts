@@ -201,6 +201,13 @@ export function pickEnglishVoice(list: Voice[]): string | undefined {
   return list.find((v) => v.lang.replace("_", "-").toLowerCase() === "en-us")?.name;
 }
 
+/** The Chinese voice: the first one whose language is Chinese, else one of the known named voices. */
+export function pickChineseVoice(list: Voice[]): string | undefined {
+  const byLang = list.find((v) => v.lang.toLowerCase().startsWith("zh"));
+  if (byLang) return byLang.name;
+  return list.find((v) => /Tingting|Yaoyao/.test(v.name))?.name;
+}
+
 /** Test hook: forget the detected engine. */
 export function resetSpeechForTests(): void {
   cancel();

@@ -622,4 +622,32 @@ export interface VocabEstimate {
   adjusted_score: number;
   confidence_level: "high" | "medium" | "low";
   band_breakdown: VocabBandRow[];
+/** One issue the grammar checker raises: a type, a Chinese message and a suggestion. */
+export interface GrammarIssue {
+  type: string;
+  message: string;
+  suggestion: string;
+}
+
+/** The grammar check of one sentence; `feedback_cn` is absent for a blank sentence. */
+export interface GrammarResult {
+  correct: boolean;
+  issues: GrammarIssue[];
+  feedback_cn?: string;
+}
+
+/** One term of a text with its part-of-speech tags joined by ", ". */
+export interface PosTag {
+  word: string;
+  tag: string;
+}
+
+/** The comparison of what the learner said (as text) with the target word. */
+export interface PronunciationResult {
+  correct: boolean;
+  feedback: string;
+  suggestion?: string;
+  details: { letter: string; correct: boolean }[];
+  syllables: string[];
+  errorType?: string;
 }

@@ -49,6 +49,9 @@ export function SettingsPlaceholder() {
   return (
     <Page title="设置">
       <ThemeSwitch />
+      <Link href="/walkman" class="card text-center text-sm text-emerald-700 dark:text-emerald-400">
+        随身听
+      </Link>
       <Link href="/settings/about" class="card text-center text-sm text-emerald-700 dark:text-emerald-400">
         关于 · 导航栏定制
       </Link>
