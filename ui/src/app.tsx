@@ -11,6 +11,7 @@ import { VocabularyTest } from "./screens/vocabulary-test/VocabularyTest";
 import { Cloze } from "./screens/cloze/Cloze";
 import { SentenceLearn } from "./screens/sentence-learn/SentenceLearn";
 import { Walkman } from "./screens/walkman/Walkman";
+import { SentencePractice } from "./screens/sentence-practice/SentencePractice";
 import { AboutPage, isPlannedScreen, Placeholder, SettingsPlaceholder } from "./screens/Placeholder";
 
 function Screen({ path }: { path: string }) {
@@ -33,6 +34,8 @@ function Screen({ path }: { path: string }) {
       return <Cloze />;
     case "/sentence-learn":
       return <SentenceLearn />;
+    case "/sentence-practice":
+      return <SentencePractice />;
     case "/walkman":
       return <Walkman />;
     case "/settings":

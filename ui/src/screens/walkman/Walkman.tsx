@@ -8,7 +8,7 @@ import { formatMeaning, meaningSize } from "../../lib/format";
 import { kv } from "../../lib/kv";
 import * as speech from "../../lib/speech";
 import type { LevelCount, LibraryWord } from "../../lib/types";
-import { BackButton, ProgressBar, Skeleton } from "../../components/ui";
+import { BackButton, Link, ProgressBar, Skeleton } from "../../components/ui";
 import {
   elapsedLine,
   GAPS,
@@ -478,6 +478,12 @@ export function Walkman() {
               <span>{elapsedLine(player.startedAt, Date.now(), settings.sleepMinutes)}</span>
             )}
           </div>
+          <Link
+            href={`/sentence-practice?word=${encodeURIComponent(word.english)}`}
+            class="self-center text-sm text-emerald-700 dark:text-emerald-400"
+          >
+            用这个词造句 · 跟读
+          </Link>
         </>
       )}
     </div>
