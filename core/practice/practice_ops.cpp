@@ -37,15 +37,11 @@ json vocabTestSubmit(Core&, const args::vocabTestSubmit& a) {
 json checkSentenceGrammar(Core&, const args::checkSentenceGrammar& a) {
     return core::to_json(core::checkSentenceGrammar(a.sentence));
 }
-json nlpCheckGrammar(Core&, const args::nlpCheckGrammar& a) {
-    return core::to_json(core::nlpCheckGrammar(a.text));
-}
+json nlpCheckGrammar(Core&, const args::nlpCheckGrammar& a) { return core::to_json(core::nlpCheckGrammar(a.text)); }
 json getPosTags(Core&, const args::getPosTags& a) { return core::to_json(core::getPosTags(a.text)); }
 json analyzePronunciation(Core&, const args::analyzePronunciation& a) {
     return core::to_json(core::analyzePronunciation(a.word, a.spoken));
 }
-json getPronunciationHints(Core&, const args::getPronunciationHints& a) {
-    return core::getPronunciationHints(a.word);
-}
+json getPronunciationHints(Core&, const args::getPronunciationHints& a) { return core::getPronunciationHints(a.word); }
 
 }  // namespace core::ops

@@ -28,8 +28,20 @@ function fakeSpeech(speechMs) {
     }, speechMs);
   };
   const voices = [
-    { name: "Fake English", lang: "en-US", default: true, localService: true, voiceURI: "en" },
-    { name: "Fake Chinese", lang: "zh-CN", default: false, localService: true, voiceURI: "zh" },
+    {
+      name: "Fake English",
+      lang: "en-US",
+      default: true,
+      localService: true,
+      voiceURI: "en",
+    },
+    {
+      name: "Fake Chinese",
+      lang: "zh-CN",
+      default: false,
+      localService: true,
+      voiceURI: "zh",
+    },
   ];
   const synth = {
     getVoices: () => voices,
@@ -45,7 +57,10 @@ function fakeSpeech(speechMs) {
     addEventListener() {},
     removeEventListener() {},
   };
-  Object.defineProperty(window, "speechSynthesis", { value: synth, configurable: true });
+  Object.defineProperty(window, "speechSynthesis", {
+    value: synth,
+    configurable: true,
+  });
   window.SpeechSynthesisUtterance = class {
     constructor(text) {
       this.text = text;
@@ -61,7 +76,12 @@ function fakeSpeech(speechMs) {
     if (!card || !pos) return;
     const state = `${pos.textContent} ${card.getAttribute("data-turned")}`;
     if (seen.at(-1)?.[1] !== state) seen.push([performance.now(), state]);
-  }).observe(document, { subtree: true, childList: true, attributes: true, characterData: true });
+  }).observe(document, {
+    subtree: true,
+    childList: true,
+    attributes: true,
+    characterData: true,
+  });
 }
 
 describe("walkman", () => {
@@ -73,7 +93,11 @@ describe("walkman", () => {
     dataDir = tempDir("walkman");
     server = await startServer({ dataDir });
     await addWords(server, [
-      ["apple", "n. 苹果", { example_en: "An apple a day.", example_cn: "一天一个苹果。" }],
+      [
+        "apple",
+        "n. 苹果",
+        { example_en: "An apple a day.", example_cn: "一天一个苹果。" },
+      ],
       ["book", "n. 书"],
       ["cat", "n. 猫"],
     ]);
@@ -98,21 +122,50 @@ describe("walkman", () => {
     await open(page);
     await page.getByText("展开设置 ▼").click();
     await page.getByTestId("repeats").selectOption("2");
-    assert.equal(await page.getByTestId("walkman-position").innerText(), "1 / 3");
+    assert.equal(
+      await page.getByTestId("walkman-position").innerText(),
+      "1 / 3",
+    );
     await page.getByTestId("play").click();
     await page.getByText("朗读中 (1x)").waitFor();
-    await page.waitForFunction(() => !document.body.innerText.includes("朗读中"), null, { timeout: 15000 });
-    const said = await page.evaluate(() => window.__speechLog.map(([, text]) => text));
-    assert.deepEqual(said.slice(-7), ["apple", "apple", "An apple a day.", "book", "book", "cat", "cat"]);
-    assert.equal(await page.getByTestId("walkman-position").innerText(), "3 / 3");
+    await page.waitForFunction(
+      () => !document.body.innerText.includes("朗读中"),
+      null,
+      { timeout: 15000 },
+    );
+    const said = await page.evaluate(() =>
+      window.__speechLog.map(([, text]) => text),
+    );
+    assert.deepEqual(said.slice(-7), [
+      "apple",
+      "apple",
+      "An apple a day.",
+      "book",
+      "book",
+      "cat",
+      "cat",
+    ]);
+    assert.equal(
+      await page.getByTestId("walkman-position").innerText(),
+      "3 / 3",
+    );
     // Step times: apple = 3 utterances; book and cat = 2 utterances + 800 ms.
     const cards = await page.evaluate(() => window.__cardLog);
-    const starts = ["1 / 3 false", "2 / 3 false", "3 / 3 false"].map((s) => cards.find(([, v]) => v === s)?.[0]);
+    const starts = ["1 / 3 false", "2 / 3 false", "3 / 3 false"].map(
+      (s) => cards.find(([, v]) => v === s)?.[0],
+    );
     const stop = cards.at(-1)[0];
-    const measured = [starts[1] - starts[0], starts[2] - starts[1], stop - starts[2]];
+    const measured = [
+      starts[1] - starts[0],
+      starts[2] - starts[1],
+      stop - starts[2],
+    ];
     const planned = [3 * SPEECH_MS, 2 * SPEECH_MS + 800, 2 * SPEECH_MS + 800];
-    console.log(`walkman step times, planned ${planned.join("/")} ms, measured ${measured.map(Math.round).join("/")} ms`);
-    for (let i = 0; i < 3; i++) assert.ok(measured[i] >= planned[i] - 20, `step ${i} ended early`);
+    console.log(
+      `walkman step times, planned ${planned.join("/")} ms, measured ${measured.map(Math.round).join("/")} ms`,
+    );
+    for (let i = 0; i < 3; i++)
+      assert.ok(measured[i] >= planned[i] - 20, `step ${i} ended early`);
     await page.close();
   });
 
@@ -125,15 +178,23 @@ describe("walkman", () => {
     await page.getByTestId("gap").selectOption("2");
     await page.getByTestId("play").click();
     await page.getByText("听写中...").waitFor();
-    await page.waitForFunction(() => window.__cardLog.some(([, s]) => s === "2 / 3 false"), null, { timeout: 10000 });
+    await page.waitForFunction(
+      () => window.__cardLog.some(([, s]) => s === "2 / 3 false"),
+      null,
+      { timeout: 10000 },
+    );
     const cards = await page.evaluate(() => window.__cardLog);
     const spoken = await page.evaluate(() => window.__speechLog[0][0]);
     const at = (s) => cards.find(([, v]) => v === s)[0] - (spoken + SPEECH_MS);
-    console.log(`dictation, planned turn 500 ms and next 2500 ms, measured ${Math.round(at("1 / 3 true"))} and ${Math.round(at("2 / 3 false"))} ms`);
+    console.log(
+      `dictation, planned turn 500 ms and next 2500 ms, measured ${Math.round(at("1 / 3 true"))} and ${Math.round(at("2 / 3 false"))} ms`,
+    );
     assert.ok(at("1 / 3 true") >= 480 && at("2 / 3 false") >= 2480);
     // Space pauses.
     await page.locator("body").press(" ");
-    await page.waitForFunction(() => !document.body.innerText.includes("听写中"));
+    await page.waitForFunction(
+      () => !document.body.innerText.includes("听写中"),
+    );
     await page.close();
   });
 
@@ -143,7 +204,10 @@ describe("walkman", () => {
     const page = await browser.context.newPage();
     try {
       // Forty words with a 10 s gap take about seven minutes.
-      await addWords(long, Array.from({ length: 40 }, (_, i) => [`word${i}`, `词${i}`]));
+      await addWords(
+        long,
+        Array.from({ length: 40 }, (_, i) => [`word${i}`, `词${i}`]),
+      );
       await page.clock.install();
       await page.addInitScript(fakeSpeech, SPEECH_MS);
       await page.goto(long.launchUrl);
@@ -159,12 +223,17 @@ describe("walkman", () => {
       await page.clock.runFor(5 * 60_000 - 2_000);
       await page.getByText("已播放 4/5 分钟").waitFor();
       await page.clock.runFor(3_000);
-      await page.waitForFunction(() => !document.body.innerText.includes("听写中"));
+      await page.waitForFunction(
+        () => !document.body.innerText.includes("听写中"),
+      );
       const position = await page.getByTestId("walkman-position").innerText();
       // Stopped by the timer in the middle of the list, about word 29 (10.7 s a word).
       const n = Number(position.split(" / ")[0]);
       assert.ok(n > 20 && n < 35, position);
-      assert.equal(await page.getByTestId("walkman-card").getAttribute("data-turned"), "false");
+      assert.equal(
+        await page.getByTestId("walkman-card").getAttribute("data-turned"),
+        "false",
+      );
     } finally {
       await page.close();
       await long.stop();
@@ -182,7 +251,10 @@ describe("walkman", () => {
       await page.goto(empty.base + "/settings");
       await page.getByRole("link", { name: "随身听" }).click();
       await page.getByTestId("walkman-empty").waitFor();
-      assert.equal(await page.getByTestId("walkman-empty").innerText(), "暂无单词");
+      assert.equal(
+        await page.getByTestId("walkman-empty").innerText(),
+        "暂无单词",
+      );
     } finally {
       await page.close();
       await empty.stop();

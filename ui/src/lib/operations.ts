@@ -18,6 +18,8 @@ import type {
   ExamplePair,
   FullSettings,
   GptWordNote,
+  GrammarIssue,
+  GrammarResult,
   HomeStats,
   ImportResult,
   ImportStatus,
@@ -28,8 +30,10 @@ import type {
   LookupResult,
   NewWord,
   NotificationCheck,
+  PosTag,
   ProgressExtras,
   ProgressSummary,
+  PronunciationResult,
   QuizQuestion,
   QuizResult,
   ReviewOutcome,
@@ -132,8 +136,11 @@ export interface Operations {
   readingLearn: { args: [text: string]; result: unknown }; // not built yet
   generateConversation: { args: [words?: string[], topic?: string, level?: string]; result: unknown }; // not built yet
   voiceRespond: { args: [history: unknown[], message: string, words?: string[]]; result: unknown }; // not built yet
-  checkSentence: { args: [word: string, chinese: string, sentence: string]; result: unknown }; // not built yet
-  analyzePronunciation: { args: [word: string, spoken: string]; result: unknown }; // not built yet
+  checkSentence: { args: [word: string, chinese: string, sentence: string]; result: GrammarResult };
+  nlpCheckGrammar: { args: [text: string]; result: GrammarIssue[] };
+  getPosTags: { args: [text: string]; result: PosTag[] };
+  analyzePronunciation: { args: [word: string, spoken: string]; result: PronunciationResult };
+  getPronunciationHints: { args: [word: string]; result: string[] };
   stats: { args: []; result: HomeStats };
   dailyTasks: { args: []; result: DailyTasks };
   progress: { args: []; result: ProgressSummary };
@@ -231,7 +238,10 @@ export const operationKeys: readonly OperationKey[] = [
   "generateConversation",
   "voiceRespond",
   "checkSentence",
+  "nlpCheckGrammar",
+  "getPosTags",
   "analyzePronunciation",
+  "getPronunciationHints",
   "stats",
   "dailyTasks",
   "progress",

@@ -622,6 +622,8 @@ export interface VocabEstimate {
   adjusted_score: number;
   confidence_level: "high" | "medium" | "low";
   band_breakdown: VocabBandRow[];
+}
+
 /** One issue the grammar checker raises: a type, a Chinese message and a suggestion. */
 export interface GrammarIssue {
   type: string;

@@ -78,9 +78,7 @@ function SentenceCard({ word, chinese }: { word: string; chinese: string }) {
               {result.issues.map((issue, i) => (
                 <li key={i} class="rounded-xl bg-amber-50 px-3 py-2 text-sm dark:bg-amber-500/10">
                   <div class="text-amber-900 dark:text-amber-200">{issue.message}</div>
-                  {issue.suggestion && (
-                    <div class="text-slate-600 dark:text-slate-300">建议：{issue.suggestion}</div>
-                  )}
+                  {issue.suggestion && <div class="text-slate-600 dark:text-slate-300">建议：{issue.suggestion}</div>}
                 </li>
               ))}
             </ul>
@@ -151,7 +149,9 @@ function RepeatCard({ word }: { word: string }) {
         </button>
       </div>
       <div class="text-sm text-slate-500 dark:text-slate-400">
-        {Recognition ? "先听发音，再点麦克风读出这个词；也可以输入你听到的。" : "此处不支持语音识别：先听发音，再输入你听到的。"}
+        {Recognition
+          ? "先听发音，再点麦克风读出这个词；也可以输入你听到的。"
+          : "此处不支持语音识别：先听发音，再输入你听到的。"}
       </div>
       <form
         class="flex gap-2"
@@ -235,7 +235,11 @@ export function SentencePractice() {
         <Skeleton class="h-48" />
       ) : (
         <>
-          {chinese && <div class="text-sm text-slate-500 dark:text-slate-400">{word}：{chinese}</div>}
+          {chinese && (
+            <div class="text-sm text-slate-500 dark:text-slate-400">
+              {word}：{chinese}
+            </div>
+          )}
           <SentenceCard word={word} chinese={chinese} />
           <RepeatCard word={word} />
         </>

@@ -316,7 +316,11 @@ export function Walkman() {
           <div class="flex flex-wrap items-center gap-1.5">
             <span class="text-sm text-slate-600 dark:text-slate-300">来源：</span>
             {levelChips(levels).map((c) => (
-              <Chip key={c.level} on={sameSource(source, { level: c.level })} onClick={() => pickSource({ level: c.level })}>
+              <Chip
+                key={c.level}
+                on={sameSource(source, { level: c.level })}
+                onClick={() => pickSource({ level: c.level })}
+              >
                 {c.label}
               </Chip>
             ))}
@@ -328,11 +332,32 @@ export function Walkman() {
             </Chip>
           </div>
           <div class="flex flex-wrap items-center gap-x-4 gap-y-2">
-            <Select testid="rate" label="倍速：" value={settings.rate} options={RATES} show={(r) => `${r}x`} onChange={(rate) => change({ rate })} />
-            <Select testid="repeats" label="重复：" value={settings.repeats} options={REPEATS} show={(n) => `${n}次`} onChange={(repeats) => change({ repeats })} />
+            <Select
+              testid="rate"
+              label="倍速："
+              value={settings.rate}
+              options={RATES}
+              show={(r) => `${r}x`}
+              onChange={(rate) => change({ rate })}
+            />
+            <Select
+              testid="repeats"
+              label="重复："
+              value={settings.repeats}
+              options={REPEATS}
+              show={(n) => `${n}次`}
+              onChange={(repeats) => change({ repeats })}
+            />
             {en && <Switch label="拼读" on={settings.spelling} onChange={(spelling) => change({ spelling })} />}
             {en && settings.spelling && (
-              <Select testid="spell-rate" label="拼速：" value={settings.spellRate} options={SPELL_RATES} show={(r) => `${r}x`} onChange={(spellRate) => change({ spellRate })} />
+              <Select
+                testid="spell-rate"
+                label="拼速："
+                value={settings.spellRate}
+                options={SPELL_RATES}
+                show={(r) => `${r}x`}
+                onChange={(spellRate) => change({ spellRate })}
+              />
             )}
             <Switch label="释义" on={showMeaning} onChange={setShowMeaning} />
             {en && <Switch label="例句" on={settings.example} onChange={(example) => change({ example })} />}
@@ -345,7 +370,14 @@ export function Walkman() {
               onChange={(sleepMinutes) => change({ sleepMinutes })}
             />
             {dictation && (
-              <Select testid="gap" label="间隔：" value={settings.gap} options={GAPS} show={(n) => `${n}秒`} onChange={(gap) => change({ gap })} />
+              <Select
+                testid="gap"
+                label="间隔："
+                value={settings.gap}
+                options={GAPS}
+                show={(n) => `${n}秒`}
+                onChange={(gap) => change({ gap })}
+              />
             )}
             <Select
               testid="order"
@@ -416,7 +448,9 @@ export function Walkman() {
                   {!dictation && word.phonetic && <div class="text-slate-500 dark:text-slate-400">{word.phonetic}</div>}
                 </>
               ) : (
-                <div class={`${meaningSize(word.chinese ?? "")} whitespace-pre-line`}>{formatMeaning(word.chinese)}</div>
+                <div class={`${meaningSize(word.chinese ?? "")} whitespace-pre-line`}>
+                  {formatMeaning(word.chinese)}
+                </div>
               )
             ) : (
               <>
@@ -424,7 +458,9 @@ export function Walkman() {
                 {!showMeaning ? (
                   <div class="text-slate-400">释义已隐藏</div>
                 ) : en ? (
-                  <div class={`${meaningSize(word.chinese ?? "")} whitespace-pre-line`}>{formatMeaning(word.chinese)}</div>
+                  <div class={`${meaningSize(word.chinese ?? "")} whitespace-pre-line`}>
+                    {formatMeaning(word.chinese)}
+                  </div>
                 ) : (
                   <div class={`${meaningSize(word.english)} font-bold`}>{word.english}</div>
                 )}
@@ -469,7 +505,10 @@ export function Walkman() {
               <ChevronRight size={22} />
             </button>
           </div>
-          <div class="flex flex-wrap justify-center gap-x-3 text-sm text-slate-500 dark:text-slate-400" data-testid="walkman-status">
+          <div
+            class="flex flex-wrap justify-center gap-x-3 text-sm text-slate-500 dark:text-slate-400"
+            data-testid="walkman-status"
+          >
             {status && <span>{status}</span>}
             <span data-testid="walkman-position">
               {player.index + 1} / {count}

@@ -84,7 +84,10 @@ describe("walkman player", () => {
     player.settings = { ...player.settings, repeats: 1, direction: "zh", spelling: true };
     player.play();
     vi.runAllTimers();
-    expect(log.filter((l) => l.includes(" say "))).toEqual(["0 say zh-CN 及物动词 经营 不及物动词 跑", "1000 say en-US I run."]);
+    expect(log.filter((l) => l.includes(" say "))).toEqual([
+      "0 say zh-CN 及物动词 经营 不及物动词 跑",
+      "1000 say en-US I run.",
+    ]);
   });
 
   it("dictation: the card turns 0.5 s and the next word comes gap + 0.5 s after the word was spoken", () => {
