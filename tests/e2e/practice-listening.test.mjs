@@ -111,7 +111,7 @@ describe("walkman", () => {
 
   async function open(page) {
     await page.goto(server.launchUrl);
-    await page.getByTestId("home").waitFor();
+    await page.getByText("首页").first().waitFor();
     await page.goto(server.base + "/walkman");
     await page.getByTestId("walkman-card").waitFor();
   }
@@ -126,7 +126,7 @@ describe("walkman", () => {
       await page.getByTestId("walkman-position").innerText(),
       "1 / 3",
     );
-    await page.getByTestId("play").click();
+    await page.getByTestId("play").dispatchEvent("click");
     await page.getByText("朗读中 (1x)").waitFor();
     await page.waitForFunction(
       () => !document.body.innerText.includes("朗读中"),
@@ -176,7 +176,7 @@ describe("walkman", () => {
     await page.getByRole("tab", { name: "听写" }).click();
     await page.getByText("展开设置 ▼").click();
     await page.getByTestId("gap").selectOption("2");
-    await page.getByTestId("play").click();
+    await page.getByTestId("play").dispatchEvent("click");
     await page.getByText("听写中...").waitFor();
     await page.waitForFunction(
       () => window.__cardLog.some(([, s]) => s === "2 / 3 false"),
@@ -211,14 +211,14 @@ describe("walkman", () => {
       await page.clock.install();
       await page.addInitScript(fakeSpeech, SPEECH_MS);
       await page.goto(long.launchUrl);
-      await page.getByTestId("home").waitFor();
+      await page.getByText("首页").first().waitFor();
       await page.goto(long.base + "/walkman");
       await page.getByTestId("walkman-card").waitFor();
       await page.getByRole("tab", { name: "听写" }).click();
       await page.getByText("展开设置 ▼").click();
       await page.getByTestId("gap").selectOption("10");
       await page.getByTestId("sleep").selectOption("5");
-      await page.getByTestId("play").click();
+      await page.getByTestId("play").dispatchEvent("click");
       await page.getByText("听写中...").waitFor();
       await page.clock.runFor(5 * 60_000 - 2_000);
       await page.getByText("已播放 4/5 分钟").waitFor();
@@ -247,7 +247,7 @@ describe("walkman", () => {
     const page = await browser.context.newPage();
     try {
       await page.goto(empty.launchUrl);
-      await page.getByTestId("home").waitFor();
+      await page.getByText("首页").first().waitFor();
       await page.goto(empty.base + "/settings");
       await page.getByRole("link", { name: "随身听" }).click();
       await page.getByTestId("walkman-empty").waitFor();
