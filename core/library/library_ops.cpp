@@ -1,6 +1,7 @@
 // Operations of the word library: the learner's words, the built-in lists and the dictionaries.
 
 #include "core/library/dictionaries.h"
+#include "core/library/enrichment.h"
 #include "core/library/word_lists.h"
 #include "core/library/words.h"
 #include "core/ops/handlers.h"
@@ -39,5 +40,30 @@ json lookupWord(Core& c, const args::lookupWord& a) { return core::lookupWord(c.
 json ecdictLookup(Core& c, const args::ecdictLookup& a) { return dictionaries(c).ecdictLookup(a.word); }
 json lookupGptWord(Core& c, const args::lookupGptWord& a) { return dictionaries(c).lookupGptWord(a.word); }
 json lookupExamples(Core& c, const args::lookupExamples& a) { return dictionaries(c).lookupExamples(a.word); }
+
+json generateMnemonic(Core&, const args::generateMnemonic& a) { return core::generateMnemonic(a.word); }
+json getWordMnemonic(Core& c, const args::getWordMnemonic& a) {
+    return core::getWordMnemonic(a.word, a.chinese, dictionaries(c).lookupGptWord(a.word));
+}
+json getWordEtymology(Core& c, const args::getWordEtymology& a) {
+    return core::getWordEtymology(a.word, dictionaries(c).lookupGptWord(a.word));
+}
+json getWordSentences(Core& c, const args::getWordSentences& a) { return core::getWordSentences(c.store(), a.word); }
+json getSentences(Core& c, const args::getSentences& a) {
+    return core::getSentences(c.store(), a.word, a.chinese, dictionaries(c).lookupGptWord(a.word));
+}
+json getEnhancement(Core& c, const args::getEnhancement& a) { return core::getEnhancement(c.store(), a.word_id); }
+json enhanceWord(Core& c, const args::enhanceWord& a) {
+    return core::enhanceWord(c.store(), dictionaries(c), a.word_id, a.force);
+}
+json enhancementStatus(Core& c, const args::enhancementStatus& a) {
+    return core::enhancementStatus(c.kv(), a.word_ids);
+}
+json clearEnhancement(Core& c, const args::clearEnhancement& a) { return core::clearEnhancement(c.kv(), a.word_id); }
+json clearEnhancementFailures(Core& c, const args::clearEnhancementFailures& a) {
+    return core::clearEnhancementFailures(c.kv(), a.word_ids);
+}
+json enrichWords(Core&, const args::enrichWords&) { return core::enrichWords(); }
+json checkLocalStatus(Core&) { return core::checkLocalStatus(); }
 
 }  // namespace core::ops

@@ -13,8 +13,12 @@ import { SentenceLearn } from "./screens/sentence-learn/SentenceLearn";
 import { Walkman } from "./screens/walkman/Walkman";
 import { SentencePractice } from "./screens/sentence-practice/SentencePractice";
 import { AboutPage, isPlannedScreen, Placeholder, SettingsPlaceholder } from "./screens/Placeholder";
+import { Words } from "./screens/words/Words";
+import { WordDetail } from "./screens/word-detail/WordDetail";
+import { Lookup } from "./screens/lookup/Lookup";
+import { AboutPage, Placeholder, SettingsPlaceholder } from "./screens/Placeholder";
 
-function Screen({ path }: { path: string }) {
+function Screen({ path, search }: { path: string; search: string }) {
   switch (path) {
     case "/":
       return <Home />;
@@ -38,6 +42,12 @@ function Screen({ path }: { path: string }) {
       return <SentencePractice />;
     case "/walkman":
       return <Walkman />;
+    case "/words":
+      return <Words />;
+    case "/word-detail":
+      return <WordDetail search={search} />;
+    case "/lookup":
+      return <Lookup search={search} />;
     case "/settings":
       return <SettingsPlaceholder />;
     case "/settings/about":
@@ -54,7 +64,7 @@ export function App() {
     <ThemeProvider>
       <Frame>
         {/* Keyed by the address: every visit starts the screen afresh. */}
-        <Screen key={place.path + place.search} path={place.path} />
+        <Screen key={place.path + place.search} path={place.path} search={place.search} />
       </Frame>
     </ThemeProvider>
   );

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { bncScore, formatMeaning, highlightParts } from "./format";
+import { bncScore, formatMeaning, highlightParts, posShares } from "./format";
 
 describe("formatMeaning", () => {
   it.each([
@@ -48,4 +48,14 @@ describe("highlightParts", () => {
         .map((p) => p.text),
     ).toEqual(["a.b"]);
   });
+});
+
+describe("posShares", () => {
+  it.each([
+    ["n:34/j:33/v:33", "名词 34% · 形容词 33% · 动词 33%"],
+    ["r:100", "副词 100%"],
+    ["n:60/q:40", "名词 60% · q 40%"],
+    ["", ""],
+    ["noun", "noun"],
+  ])("%j", (pos, text) => expect(posShares(pos)).toBe(text));
 });

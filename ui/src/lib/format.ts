@@ -39,3 +39,30 @@ export function meaningSize(text: string): string {
   if (text.length > 15) return "text-lg";
   return "text-2xl";
 }
+
+const POS_NAMES: Record<string, string> = {
+  a: "冠词",
+  c: "连词",
+  d: "限定词",
+  e: "存在句 there",
+  i: "介词",
+  j: "形容词",
+  m: "数词",
+  n: "名词",
+  p: "代词",
+  r: "副词",
+  t: "不定式 to",
+  u: "感叹词",
+  v: "动词",
+  x: "否定词",
+};
+
+/** The dictionary's part-of-speech shares ("n:34/j:33/v:33") in words: "名词 34% · 形容词 33% · 动词 33%". */
+export function posShares(pos: string | null | undefined): string {
+  const parts = (pos ?? "")
+    .split("/")
+    .map((p) => p.trim().split(":"))
+    .filter(([code, share]) => code && share !== undefined && /^\d+$/.test(share.trim()));
+  if (!parts.length) return pos ?? "";
+  return parts.map(([code, share]) => `${POS_NAMES[code.trim()] ?? code.trim()} ${share.trim()}%`).join(" · ");
+}

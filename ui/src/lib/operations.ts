@@ -14,48 +14,45 @@ import type {
   DatabaseMeta,
   DueWord,
   EcdictEntry,
+  EnhanceWordResult,
+  EnhancementAnswer,
+  EnhancementStatus,
+  EnrichWordsResult,
   ErrorAnalysis,
   ExamplePair,
   FullSettings,
   GptWordNote,
-  GrammarIssue,
-  GrammarResult,
   HomeStats,
   ImportResult,
-  ImportStatus,
   ImportTextResult,
   LearningReport,
   LevelCount,
   LibraryWord,
+  LocalStatus,
   LookupResult,
+  MnemonicHints,
   NewWord,
   NotificationCheck,
-  PosTag,
   ProgressExtras,
   ProgressSummary,
-  PronunciationResult,
-  QuizQuestion,
-  QuizResult,
   ReviewOutcome,
   ReviewQueueAnswer,
   SchedulerResult,
   Settings,
   SuccessResult,
-  TestAnswer,
   TextbookCatalogue,
-  UndoResult,
-  VocabEstimate,
-  VocabTest,
   WeeklyTrendRow,
   WordAlgorithm,
   WordDetail,
+  WordEtymology,
   WordFamily,
   WordInput,
   WordListCatalogue,
+  WordMnemonic,
   WordSentences,
+  WrongWordQueue,
   WrongWordRow,
   WrongWordsAdvice,
-  WrongWordsQueueResult,
 } from "./types";
 
 /** Operation keys the screens call, with their arguments and results. */
@@ -72,9 +69,7 @@ export interface Operations {
   deleteAutoBackup: { args: [backupId: string]; result: unknown }; // not built yet
   healthStatus: { args: []; result: unknown }; // not built yet
   due: { args: []; result: DueWord[] };
-  review: { args: [wordId: number, grade: number]; result: ReviewOutcome|SchedulerResult };
-  undoLastReview: { args: []; result: UndoResult };
-  resumeWord: { args: [wordId: number]; result: SuccessResult };
+  review: { args: [wordId: number, grade: number]; result: ReviewOutcome };
   mmsReview: { args: [wordId: number, category: Category]; result: SchedulerResult };
   advancedReview: { args: [wordId: number, response: Category]; result: SchedulerResult };
   getAlgorithm: { args: []; result: AlgorithmChoice };
@@ -88,7 +83,7 @@ export interface Operations {
   wrongWords: { args: [limit?: number]; result: WrongWordRow[] };
   errorAnalysis: { args: []; result: ErrorAnalysis };
   wrongWordsAdvice: { args: []; result: WrongWordsAdvice };
-  createWrongWordsReviewQueue: { args: [kind?: string, limit?: number]; result: WrongWordsQueueResult };
+  createWrongWordsReviewQueue: { args: [kind?: string, limit?: number]; result: WrongWordQueue };
   getReviewQueue: { args: []; result: ReviewQueueAnswer };
   clearReviewQueue: { args: []; result: SuccessResult };
   newWords: { args: [levels?: string]; result: NewWord[] };
@@ -103,7 +98,6 @@ export interface Operations {
   wordDetail: { args: [wordId: number]; result: WordDetail|null };
   wordLists: { args: []; result: WordListCatalogue };
   importWords: { args: [file: string]; result: ImportResult };
-  importStatus: { args: []; result: ImportStatus };
   textbookLists: { args: []; result: TextbookCatalogue };
   textbookImport: { args: [file: string, unit: string]; result: ImportResult };
   exportCsv: { args: []; result: unknown }; // not built yet
@@ -116,31 +110,29 @@ export interface Operations {
   ecdictLookup: { args: [word: string]; result: EcdictEntry|null };
   lookupGptWord: { args: [word: string]; result: GptWordNote|null };
   lookupExamples: { args: [word: string]; result: ExamplePair[] };
-  enrichWords: { args: []; result: unknown }; // not built yet
-  checkLocalStatus: { args: []; result: unknown }; // not built yet
-  getEnhancement: { args: [wordId: number]; result: unknown }; // not built yet
-  enhanceWord: { args: [wordId: number, force?: boolean]; result: unknown }; // not built yet
-  clearEnhancement: { args: [wordId?: number | null]; result: unknown }; // not built yet
-  enhancementStatus: { args: [wordIds?: number[] | null]; result: unknown }; // not built yet
-  clearEnhancementFailures: { args: [wordIds?: number[] | null]; result: unknown }; // not built yet
-  wordMnemonic: { args: [word: string, chinese: string]; result: unknown }; // not built yet
-  wordEtymology: { args: [word: string, chinese: string]; result: unknown }; // not built yet
-  wordSentences: { args: [word: string]; result: WordSentences }; // not built yet
-  sentences: { args: [word: string, chinese: string]; result: WordSentences }; // not built yet
-  quizGenerate: { args: [mode?: string, count?: number, source?: string]; result: QuizQuestion[] };
-  quizSubmit: { args: [correct: number, total: number]; result: QuizResult };
-  vocabTestGenerate: { args: [perBand?: number, pseudoWords?: number, source?: string]; result: VocabTest };
-  vocabTestSubmit: { args: [answers?: TestAnswer[]]; result: VocabEstimate };
+  enrichWords: { args: [force?: boolean]; result: EnrichWordsResult };
+  checkLocalStatus: { args: []; result: LocalStatus };
+  generateMnemonic: { args: [word: string]; result: MnemonicHints };
+  getEnhancement: { args: [wordId: number]; result: EnhancementAnswer };
+  enhanceWord: { args: [wordId: number, force?: boolean]; result: EnhanceWordResult };
+  clearEnhancement: { args: [wordId?: number | null]; result: SuccessResult };
+  enhancementStatus: { args: [wordIds?: number[] | null]; result: EnhancementStatus };
+  clearEnhancementFailures: { args: [wordIds?: number[] | null]; result: SuccessResult };
+  wordMnemonic: { args: [word: string, chinese: string]; result: WordMnemonic };
+  wordEtymology: { args: [word: string, chinese: string]; result: WordEtymology };
+  wordSentences: { args: [word: string]; result: WordSentences };
+  sentences: { args: [word: string, chinese: string]; result: WordSentences };
+  quizGenerate: { args: [mode?: string, count?: number, source?: string]; result: unknown }; // not built yet
+  quizSubmit: { args: [correct: number, total: number]; result: unknown }; // not built yet
+  vocabTestGenerate: { args: [perBand?: number, pseudoWords?: number, source?: string]; result: unknown }; // not built yet
+  vocabTestSubmit: { args: [answers?: unknown[]]; result: unknown }; // not built yet
   generateReading: { args: [words?: string[], level?: string]; result: unknown }; // not built yet
   readingExtract: { args: [text: string]; result: unknown }; // not built yet
   readingLearn: { args: [text: string]; result: unknown }; // not built yet
   generateConversation: { args: [words?: string[], topic?: string, level?: string]; result: unknown }; // not built yet
   voiceRespond: { args: [history: unknown[], message: string, words?: string[]]; result: unknown }; // not built yet
-  checkSentence: { args: [word: string, chinese: string, sentence: string]; result: GrammarResult };
-  nlpCheckGrammar: { args: [text: string]; result: GrammarIssue[] };
-  getPosTags: { args: [text: string]; result: PosTag[] };
-  analyzePronunciation: { args: [word: string, spoken: string]; result: PronunciationResult };
-  getPronunciationHints: { args: [word: string]; result: string[] };
+  checkSentence: { args: [word: string, chinese: string, sentence: string]; result: unknown }; // not built yet
+  analyzePronunciation: { args: [word: string, spoken: string]; result: unknown }; // not built yet
   stats: { args: []; result: HomeStats };
   dailyTasks: { args: []; result: DailyTasks };
   progress: { args: []; result: ProgressSummary };
@@ -174,8 +166,6 @@ export const operationKeys: readonly OperationKey[] = [
   "healthStatus",
   "due",
   "review",
-  "undoLastReview",
-  "resumeWord",
   "mmsReview",
   "advancedReview",
   "getAlgorithm",
@@ -204,7 +194,6 @@ export const operationKeys: readonly OperationKey[] = [
   "wordDetail",
   "wordLists",
   "importWords",
-  "importStatus",
   "textbookLists",
   "textbookImport",
   "exportCsv",
@@ -219,6 +208,7 @@ export const operationKeys: readonly OperationKey[] = [
   "lookupExamples",
   "enrichWords",
   "checkLocalStatus",
+  "generateMnemonic",
   "getEnhancement",
   "enhanceWord",
   "clearEnhancement",
@@ -238,10 +228,7 @@ export const operationKeys: readonly OperationKey[] = [
   "generateConversation",
   "voiceRespond",
   "checkSentence",
-  "nlpCheckGrammar",
-  "getPosTags",
   "analyzePronunciation",
-  "getPronunciationHints",
   "stats",
   "dailyTasks",
   "progress",

@@ -181,6 +181,66 @@ export interface WordSentences {
   source?: string;
 }
 
+/** Memory aids of a word from the built-in tables; each field only when found. */
+export interface MnemonicHints {
+  homophone?: string;
+  rootAnalysis?: string;
+  derivatives?: string[];
+  stripHint?: string;
+  confusing?: string[];
+}
+
+export interface WordMnemonic {
+  word: string;
+  mnemonic: string;
+}
+
+export interface WordEtymology {
+  etymology: string;
+}
+
+/** The per-word enhancement record, built once and cached. */
+export interface WordEnhancement {
+  word: string;
+  chinese: string;
+  definition: string;
+  examples: ExamplePair[];
+  mnemonic: string;
+  collocations: string[];
+  confusables: string[];
+  etymology: string;
+  updated_at: string;
+  source: "gpt-words-db" | "local-mnemonic";
+}
+
+export interface EnhancementAnswer {
+  enhancement: WordEnhancement | null;
+}
+
+export interface EnhanceWordResult {
+  enhancement: WordEnhancement;
+  cached: boolean;
+}
+
+export interface EnhancementStatus {
+  cached_count: number;
+  failed_count: number;
+  cached_ids: number[];
+  failed_ids: number[];
+  failures: unknown[];
+}
+
+export interface EnrichWordsResult {
+  success: boolean;
+  count: number;
+}
+
+export interface LocalStatus {
+  ok: boolean;
+  message: string;
+  offline: boolean;
+}
+
 export type Category = "forget" | "uncertain" | "familiar" | "well_familiar" | "mastered";
 
 // Records below mirror the core's answers field for field. Columns read straight from the

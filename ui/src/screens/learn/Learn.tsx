@@ -1,8 +1,8 @@
 // "/learn": the day's new words on flash cards, then a second pass over the unsure ones.
 import { useEffect, useRef, useState } from "preact/hooks";
-import { ChevronLeft, ChevronRight, Info } from "lucide-preact";
+import { ChevronLeft, ChevronRight, Info, Volume2 } from "lucide-preact";
 import { invoke } from "../../lib/core";
-import { bncScore, highlightParts } from "../../lib/format";
+import { bncScore, highlightParts, posShares } from "../../lib/format";
 import { tempStore } from "../../lib/kv";
 import { useLoad } from "../../lib/load";
 import { navigate } from "../../lib/router";
@@ -398,11 +398,11 @@ export function Learn() {
           <div class="flex flex-col gap-3 text-sm">
             {extras.dict ? (
               <div class="flex flex-wrap gap-x-4 text-slate-600 dark:text-slate-300">
-                <span>词性: {extras.dict.pos ?? ""}</span>
+                <span>词性: {posShares(extras.dict.pos)}</span>
                 {score !== null ? <span>词频 {score}/100</span> : null}
               </div>
             ) : null}
-            <SentencePanel card={card} extras={extras} />
+            <SentencePanel card={card} extras={extras} onSpeak={say} />
           </div>
         </>
       ) : null}
@@ -418,7 +418,7 @@ export function Learn() {
   );
 }
 
-function SentencePanel({ card, extras }: { card: NewWord; extras: Extras }) {
+function SentencePanel({ card, extras, onSpeak }: { card: NewWord; extras: Extras; onSpeak: (text: string) => void }) {
   const own = card.example_en ? [{ en: card.example_en, cn: card.example_cn ?? "" }] : [];
   const shown = extras.generated.length ? extras.generated : own;
   if (!extras.generatedLoading && !shown.length && !extras.corpus.length) return null;
@@ -429,11 +429,14 @@ function SentencePanel({ card, extras }: { card: NewWord; extras: Extras }) {
         <div class="text-slate-400">正在加载例句...</div>
       ) : (
         shown.map((s, i) => (
-          <div key={i}>
-            <div lang="en">
-              “<Highlighted text={s.en} word={card.english} />”
+          <div key={i} class="flex items-start gap-2">
+            <div class="min-w-0 flex-1">
+              <div lang="en">
+                “<Highlighted text={s.en} word={card.english} />”
+              </div>
+              {s.cn ? <div class="text-slate-500 dark:text-slate-400">{s.cn}</div> : null}
             </div>
-            {s.cn ? <div class="text-slate-500 dark:text-slate-400">{s.cn}</div> : null}
+            <SentenceSpeaker text={s.en} onSpeak={onSpeak} />
           </div>
         ))
       )}
@@ -443,15 +446,32 @@ function SentencePanel({ card, extras }: { card: NewWord; extras: Extras }) {
           {extras.corpus.map((s, i) => {
             const source = s.source || extras.corpusSource;
             return (
-              <div key={i}>
-                <div lang="en">“{s.en}”</div>
-                {s.cn ? <div class="text-slate-500 dark:text-slate-400">{s.cn}</div> : null}
-                {source ? <div class="text-xs text-slate-400">— {source}</div> : null}
+              <div key={i} class="flex items-start gap-2">
+                <div class="min-w-0 flex-1">
+                  <div lang="en">“{s.en}”</div>
+                  {s.cn ? <div class="text-slate-500 dark:text-slate-400">{s.cn}</div> : null}
+                  {source ? <div class="text-xs text-slate-400">— {source}</div> : null}
+                </div>
+                <SentenceSpeaker text={s.en} onSpeak={onSpeak} />
               </div>
             );
           })}
         </>
       ) : null}
     </div>
+  );
+}
+
+function SentenceSpeaker({ text, onSpeak }: { text: string; onSpeak: (text: string) => void }) {
+  return (
+    <button
+      type="button"
+      title="朗读例句"
+      aria-label="朗读例句"
+      onClick={() => onSpeak(text)}
+      class="shrink-0 rounded-full p-1.5 text-slate-500 hover:bg-slate-100 dark:hover:bg-slate-800"
+    >
+      <Volume2 size={16} />
+    </button>
   );
 }
