@@ -103,20 +103,20 @@ struct SuffixRule {
 };
 
 const std::vector<SuffixRule> kSuffixRules = {
-    {"tion", "名词后缀 -tion", "动词变名词"}, {"ment", "名词后缀 -ment", "动词变名词"},
-    {"ness", "名词后缀 -ness", "形容词变名词"}, {"able", "形容词后缀 -able", "动词变形容词"},
+    {"tion", "名词后缀 -tion", "动词变名词"},     {"ment", "名词后缀 -ment", "动词变名词"},
+    {"ness", "名词后缀 -ness", "形容词变名词"},   {"able", "形容词后缀 -able", "动词变形容词"},
     {"less", "形容词后缀 -less", "名词变形容词"}, {"ful", "形容词后缀 -ful", "名词变形容词"},
-    {"ly", "副词后缀 -ly", "形容词变副词"},      {"ing", "现在分词 -ing", "动词进行时"},
+    {"ly", "副词后缀 -ly", "形容词变副词"},       {"ing", "现在分词 -ing", "动词进行时"},
     {"ed", "过去式 -ed", "动词过去时"},
 };
 
 // The same table as the word detail screen's.
 const std::vector<std::pair<const char*, const char*>> kConfusablePairs = {
-    {"affect", "effect"},       {"effect", "affect"},     {"accept", "except"},       {"except", "accept"},
-    {"advice", "advise"},       {"advise", "advice"},     {"loose", "lose"},          {"lose", "loose"},
-    {"personal", "personnel"},  {"personnel", "personal"}, {"principal", "principle"}, {"principle", "principal"},
-    {"quiet", "quite"},         {"quite", "quiet"},       {"than", "then"},           {"then", "than"},
-    {"weather", "whether"},     {"whether", "weather"},
+    {"affect", "effect"},      {"effect", "affect"},      {"accept", "except"},       {"except", "accept"},
+    {"advice", "advise"},      {"advise", "advice"},      {"loose", "lose"},          {"lose", "loose"},
+    {"personal", "personnel"}, {"personnel", "personal"}, {"principal", "principle"}, {"principle", "principal"},
+    {"quiet", "quite"},        {"quite", "quiet"},        {"than", "then"},           {"then", "than"},
+    {"weather", "whether"},    {"whether", "weather"},
 };
 
 const std::map<std::string, std::string>& memory_hints() {
@@ -229,14 +229,17 @@ std::vector<json> note_pairs(const std::string& note) {
     static const Regex marker("^[0-9*][ \\t]*\\.?[ \\t]*");
     for (const auto& f : parenthesised.find_all(note)) {
         std::string en = f.group(1);
-        if (en.ends_with("。")) en.resize(en.size() - std::string_view("。").size());
-        else en.pop_back();
+        if (en.ends_with("。"))
+            en.resize(en.size() - std::string_view("。").size());
+        else
+            en.pop_back();
         if (auto m = marker.find(en)) en = en.substr(m->end);
         accept(std::string(trim(en)), std::string(trim(f.group(2))));
     }
     if (pairs.size() < 3) {
         static const Regex quoted("\"([^\"\\n]+)\"[ \\t]*-[ \\t]*\"([^\"\\n]+)\"");
-        for (const auto& f : quoted.find_all(note)) accept(std::string(trim(f.group(1))), std::string(trim(f.group(2))));
+        for (const auto& f : quoted.find_all(note))
+            accept(std::string(trim(f.group(1))), std::string(trim(f.group(2))));
     }
     if (pairs.empty()) {
         static const Regex english_lead("^[0-9.*\\s-]+");
@@ -320,8 +323,9 @@ std::vector<json> template_pairs(const std::string& a, const std::string& o) {
 }
 
 json record(const std::string& word, const std::string& chinese, const std::string& definition,
-            const std::vector<json>& examples, const std::string& mnemonic, const std::vector<std::string>& collocations,
-            const json& confusables, const std::string& etymology, const std::string& source) {
+            const std::vector<json>& examples, const std::string& mnemonic,
+            const std::vector<std::string>& collocations, const json& confusables, const std::string& etymology,
+            const std::string& source) {
     json r = json::object();
     r["word"] = word;
     r["chinese"] = chinese;
@@ -385,8 +389,7 @@ json note_part(const std::string& note, const std::string& chinese) {
             }
         }
     }
-    return record("", chinese, definition, examples, mnemonic, collocations, json::array(), etymology,
-                  "gpt-words-db");
+    return record("", chinese, definition, examples, mnemonic, collocations, json::array(), etymology, "gpt-words-db");
 }
 
 json local_part(const std::string& a, const std::string& o) {
@@ -419,8 +422,8 @@ json generateMnemonic(const std::string& word) {
     if (best) {
         for (const char* e : best->examples)
             if (e != w && derivatives.size() < 5) derivatives.push_back(e);
-        out["rootAnalysis"] = std::string("含词根 \"") + best->root + "\"（" + best->meaning + "），同源词：" +
-                              joined(derivatives, "、");
+        out["rootAnalysis"] =
+            std::string("含词根 \"") + best->root + "\"（" + best->meaning + "），同源词：" + joined(derivatives, "、");
         out["derivatives"] = derivatives;
     }
     for (const auto& rule : kSuffixRules) {
@@ -642,8 +645,6 @@ json clearEnhancementFailures(KvStore& kv, const std::optional<std::vector<std::
 
 json enrichWords() { return json{{"success", true}, {"count", 0}}; }
 
-json checkLocalStatus() {
-    return json{{"ok", false}, {"message", "纯离线模式，无远程 AI 服务"}, {"offline", true}};
-}
+json checkLocalStatus() { return json{{"ok", false}, {"message", "纯离线模式，无远程 AI 服务"}, {"offline", true}}; }
 
 }  // namespace core

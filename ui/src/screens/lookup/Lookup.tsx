@@ -10,7 +10,12 @@ import { BackButton } from "../../components/ui";
 import { INPUT } from "../words/lib";
 import { codePreview, isMiss, linkCaption, wordParam } from "./lib";
 
-const STEPS = ["复制下方代码", "浏览器收藏栏 → 新建书签", "名称填“查词”，URL 粘贴代码", "打开任意英文网页，选中单词，点击书签"];
+const STEPS = [
+  "复制下方代码",
+  "浏览器收藏栏 → 新建书签",
+  "名称填“查词”，URL 粘贴代码",
+  "打开任意英文网页，选中单词，点击书签",
+];
 
 /** A bookmark that opens this screen with the selected text; only where the page has a web address. */
 function bookmarkCode(): string | null {
@@ -93,7 +98,9 @@ export function Lookup({ search }: { search: string }) {
       <div class="flex items-center gap-2">
         <BackButton />
         <h1 class="text-xl font-bold">跨屏取词</h1>
-        <span class="badge bg-emerald-100 text-emerald-700 dark:bg-emerald-900/40 dark:text-emerald-300">任意软件即查</span>
+        <span class="badge bg-emerald-100 text-emerald-700 dark:bg-emerald-900/40 dark:text-emerald-300">
+          任意软件即查
+        </span>
       </div>
 
       <form
@@ -159,7 +166,9 @@ export function Lookup({ search }: { search: string }) {
       {!loading && !error && !result ? (
         <div class="card flex flex-col gap-2" data-testid="lookup-idle">
           <div class="font-semibold">随时随地查词</div>
-          <div class="text-sm text-slate-500 dark:text-slate-400">输入单词一键查释义，或安装浏览器书签，在任意网页划词即查。</div>
+          <div class="text-sm text-slate-500 dark:text-slate-400">
+            输入单词一键查释义，或安装浏览器书签，在任意网页划词即查。
+          </div>
           <div class="grid grid-cols-2 gap-2 text-sm">
             <div class="rounded-xl bg-slate-100 p-3 dark:bg-slate-800">输入查询</div>
             <div class="rounded-xl bg-slate-100 p-3 dark:bg-slate-800">划词即查</div>
@@ -176,7 +185,11 @@ export function Lookup({ search }: { search: string }) {
             {result.phonetic ? <div class="text-slate-500">{result.phonetic}</div> : null}
             {result.chinese ? <div>{result.chinese}</div> : null}
             <div class="flex flex-wrap gap-2">
-              {result.level ? <span class="badge bg-blue-100 text-blue-700 dark:bg-blue-900/40 dark:text-blue-300">{result.level}</span> : null}
+              {result.level ? (
+                <span class="badge bg-blue-100 text-blue-700 dark:bg-blue-900/40 dark:text-blue-300">
+                  {result.level}
+                </span>
+              ) : null}
               <span
                 class={`badge ${
                   result.in_vocab

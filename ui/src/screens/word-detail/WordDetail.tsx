@@ -14,16 +14,7 @@ import type {
   WordEnhancement,
 } from "../../lib/types";
 import { BackButton, Skeleton } from "../../components/ui";
-import {
-  confusables,
-  detailExamples,
-  hintLines,
-  noteSection,
-  rootHint,
-  splitMeaning,
-  synonyms,
-  wordIdOf,
-} from "./lib";
+import { confusables, detailExamples, hintLines, noteSection, rootHint, splitMeaning, synonyms, wordIdOf } from "./lib";
 
 const RATE = 0.9;
 
@@ -134,14 +125,16 @@ export function WordDetail({ search }: { search: string }) {
     if (!word || !extrasLoaded || extras.enhancement || enhancing || autoEnhanced.current) return;
     autoEnhanced.current = true;
     setEnhancing(true);
-    invoke("enhanceWord", id, false).then(
-      (r) => {
-        if (alive.current && r?.enhancement) setExtras((x) => ({ ...x, enhancement: r.enhancement }));
-      },
-      () => undefined,
-    ).finally(() => {
-      if (alive.current) setEnhancing(false);
-    });
+    invoke("enhanceWord", id, false)
+      .then(
+        (r) => {
+          if (alive.current && r?.enhancement) setExtras((x) => ({ ...x, enhancement: r.enhancement }));
+        },
+        () => undefined,
+      )
+      .finally(() => {
+        if (alive.current) setEnhancing(false);
+      });
   }, [word, extrasLoaded, extras.enhancement, enhancing]);
 
   if (loading) {
@@ -214,7 +207,9 @@ export function WordDetail({ search }: { search: string }) {
         <Definition chinese={word.chinese} enhancement={enhancement} entry={entry} />
         <div class="flex flex-wrap gap-2">
           {word.part_of_speech ? <span class="badge bg-slate-100 dark:bg-slate-800">{word.part_of_speech}</span> : null}
-          {word.level ? <span class="badge bg-blue-100 text-blue-700 dark:bg-blue-900/40 dark:text-blue-300">{word.level}</span> : null}
+          {word.level ? (
+            <span class="badge bg-blue-100 text-blue-700 dark:bg-blue-900/40 dark:text-blue-300">{word.level}</span>
+          ) : null}
           <span
             class={`badge ${
               word.is_learned === 1
@@ -273,7 +268,9 @@ export function WordDetail({ search }: { search: string }) {
           {noteBlocks.map(([caption, blockLines]) =>
             blockLines ? (
               <div key={caption || "meaning"}>
-                {caption ? <div class="mb-1 text-sm font-semibold text-slate-600 dark:text-slate-300">{caption}</div> : null}
+                {caption ? (
+                  <div class="mb-1 text-sm font-semibold text-slate-600 dark:text-slate-300">{caption}</div>
+                ) : null}
                 <Lines lines={blockLines} />
               </div>
             ) : null,

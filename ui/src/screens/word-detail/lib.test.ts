@@ -1,5 +1,15 @@
 import { describe, expect, it } from "vitest";
-import { confusables, detailExamples, hintLines, noteSection, notePairs, rootHint, splitMeaning, synonyms, wordIdOf } from "./lib";
+import {
+  confusables,
+  detailExamples,
+  hintLines,
+  noteSection,
+  notePairs,
+  rootHint,
+  splitMeaning,
+  synonyms,
+  wordIdOf,
+} from "./lib";
 import type { EcdictEntry, WordEnhancement } from "../../lib/types";
 
 describe("splitMeaning", () => {
@@ -7,7 +17,9 @@ describe("splitMeaning", () => {
     expect(splitMeaning("学生")).toEqual({ head: "学生", sections: [] });
   });
   it("splits the 100-sentence notes and counts their pieces", () => {
-    const { head, sections } = splitMeaning("abandon [əˈbændən] v. 放弃 搭配 abandon hope；abandon oneself to 派生 abandoned, abandonment、x 记忆 a-板凳");
+    const { head, sections } = splitMeaning(
+      "abandon [əˈbændən] v. 放弃 搭配 abandon hope；abandon oneself to 派生 abandoned, abandonment、x 记忆 a-板凳",
+    );
     expect(head).toBe("abandon [əˈbændən] v. 放弃");
     expect(sections.map((s) => [s.caption, s.count])).toEqual([
       ["搭配", 2],
@@ -77,7 +89,13 @@ describe("dictionary and tables", () => {
   });
   it("lists the memory hints with the derivatives chained", () => {
     expect(
-      hintLines({ homophone: "h", rootAnalysis: "r", derivatives: ["report", "export"], stripHint: "s", confusing: ["a", "b"] }),
+      hintLines({
+        homophone: "h",
+        rootAnalysis: "r",
+        derivatives: ["report", "export"],
+        stripHint: "s",
+        confusing: ["a", "b"],
+      }),
     ).toEqual([
       ["谐音/词源", "h"],
       ["词根拆解", "r"],

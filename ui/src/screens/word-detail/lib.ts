@@ -25,8 +25,7 @@ export function splitMeaning(chinese: string): { head: string; sections: Meaning
       .map((m) => chinese.indexOf(m, from))
       .filter((i) => i >= 0);
     const text = chinese.slice(from, ends.length ? Math.min(...ends) : chinese.length).trim();
-    const pieces =
-      marker === "搭配" ? text.split("；") : marker === "派生" ? text.split(/[,，、]/) : [text || " "];
+    const pieces = marker === "搭配" ? text.split("；") : marker === "派生" ? text.split(/[,，、]/) : [text || " "];
     const count = marker === "记忆" ? 1 : pieces.filter((p) => p.trim() !== "").length;
     sections.push({ caption: CAPTIONS[marker], text, count });
   }
@@ -51,7 +50,10 @@ function escapeRegExp(text: string): string {
 export function noteSection(note: string, title: string): string[] | null {
   const t = escapeRegExp(title);
   const forms: RegExp[] = [
-    new RegExp(`#{2,3}[ \\t]*\\d*\\.?[ \\t]*${t}\\*{0,2}[ \\t]*\\n+([\\s\\S]*?)(?=\\n###|\\n\\*\\*\\n|$(?![\\s\\S]))`, "i"),
+    new RegExp(
+      `#{2,3}[ \\t]*\\d*\\.?[ \\t]*${t}\\*{0,2}[ \\t]*\\n+([\\s\\S]*?)(?=\\n###|\\n\\*\\*\\n|$(?![\\s\\S]))`,
+      "i",
+    ),
     new RegExp(`\\*\\*\\d+\\.?[ \\t]*${t}\\*\\*[ \\t]*\\n+([\\s\\S]*?)(?=\\n\\*\\*\\d|$(?![\\s\\S]))`, "i"),
   ];
   for (const re of forms) {
@@ -70,7 +72,9 @@ function acceptPair(pairs: ExamplePair[], en: string, cn: string): void {
 
 /** Example pairs written in a note's examples section. */
 export function notePairs(note: string): ExamplePair[] {
-  const head = /(?:^|\n)[ \t]*(?:#{1,3}[ \t]*)?(?:\d+\.?[ \t]*)?(?:\*\*)?[ \t]*(?:\d+\.?[ \t]*)?列举例句[^\n]*\n+/.exec(note);
+  const head = /(?:^|\n)[ \t]*(?:#{1,3}[ \t]*)?(?:\d+\.?[ \t]*)?(?:\*\*)?[ \t]*(?:\d+\.?[ \t]*)?列举例句[^\n]*\n+/.exec(
+    note,
+  );
   let section = note;
   if (head) {
     const rest = note.slice(head.index + head[0].length);
@@ -87,7 +91,8 @@ export function notePairs(note: string): ExamplePair[] {
     acceptPair(pairs, en, m[2].trim());
   }
   if (!pairs.length) {
-    for (const m of section.matchAll(/"([^"\n]+)"[ \t]*[（(]"?([^"）)\n]+)"?[）)]/g)) acceptPair(pairs, m[1].trim(), m[2].trim());
+    for (const m of section.matchAll(/"([^"\n]+)"[ \t]*[（(]"?([^"）)\n]+)"?[）)]/g))
+      acceptPair(pairs, m[1].trim(), m[2].trim());
   }
   return pairs.slice(0, 3);
 }

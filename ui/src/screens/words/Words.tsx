@@ -120,7 +120,8 @@ export function Words() {
     setSearch(text);
     clearTimeout(searchTimer.current);
     if (text === "") loadList("", levels, sort);
-    else searchTimer.current = setTimeout(() => loadList(text, state.current.levels, state.current.sort), SEARCH_DELAY_MS);
+    else
+      searchTimer.current = setTimeout(() => loadList(text, state.current.levels, state.current.sort), SEARCH_DELAY_MS);
   }
 
   function saveLevels(next: string[]): void {
@@ -264,7 +265,11 @@ export function Words() {
             <div class="flex items-center justify-between">
               <span class="text-sm font-semibold">选择词库（可多选）</span>
               {levels.length ? (
-                <button type="button" class="text-sm text-emerald-600 dark:text-emerald-400" onClick={() => saveLevels([])}>
+                <button
+                  type="button"
+                  class="text-sm text-emerald-600 dark:text-emerald-400"
+                  onClick={() => saveLevels([])}
+                >
                   清除筛选
                 </button>
               ) : null}
@@ -344,7 +349,11 @@ export function Words() {
           </div>
 
           {selecting && selected.size > 0 ? (
-            <button type="button" class="btn self-start bg-red-600 text-white hover:bg-red-700" onClick={deleteSelected}>
+            <button
+              type="button"
+              class="btn self-start bg-red-600 text-white hover:bg-red-700"
+              onClick={deleteSelected}
+            >
               <Trash2 size={16} /> 删除选中
             </button>
           ) : null}
@@ -518,7 +527,10 @@ function WordRow({
       ) : null}
       <div class="min-w-0 flex-1">
         <div class="flex flex-wrap items-center gap-2">
-          <Link href={`/word-detail?id=${word.id}`} class="font-semibold text-emerald-700 hover:underline dark:text-emerald-400">
+          <Link
+            href={`/word-detail?id=${word.id}`}
+            class="font-semibold text-emerald-700 hover:underline dark:text-emerald-400"
+          >
             <span lang="en">{word.english}</span>
           </Link>
           {word.part_of_speech ? <span class="text-xs text-slate-500">{word.part_of_speech}</span> : null}
@@ -575,7 +587,15 @@ function MoreRows({ onMore }: { onMore: () => void }) {
   );
 }
 
-function Dialog({ title, onClose, children }: { title: string; onClose: () => void; children: preact.ComponentChildren }) {
+function Dialog({
+  title,
+  onClose,
+  children,
+}: {
+  title: string;
+  onClose: () => void;
+  children: preact.ComponentChildren;
+}) {
   useEffect(() => {
     const onKey = (e: KeyboardEvent) => {
       if (e.key === "Escape") onClose();
