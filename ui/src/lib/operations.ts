@@ -35,12 +35,17 @@ import type {
   NotificationCheck,
   ProgressExtras,
   ProgressSummary,
+  QuizQuestion,
+  QuizResult,
   ReviewOutcome,
   ReviewQueueAnswer,
   SchedulerResult,
   Settings,
   SuccessResult,
+  TestAnswer,
   TextbookCatalogue,
+  VocabEstimate,
+  VocabTest,
   WeeklyTrendRow,
   WordAlgorithm,
   WordDetail,
@@ -50,9 +55,9 @@ import type {
   WordListCatalogue,
   WordMnemonic,
   WordSentences,
-  WrongWordQueue,
   WrongWordRow,
   WrongWordsAdvice,
+  WrongWordsQueueResult,
 } from "./types";
 
 /** Operation keys the screens call, with their arguments and results. */
@@ -83,7 +88,7 @@ export interface Operations {
   wrongWords: { args: [limit?: number]; result: WrongWordRow[] };
   errorAnalysis: { args: []; result: ErrorAnalysis };
   wrongWordsAdvice: { args: []; result: WrongWordsAdvice };
-  createWrongWordsReviewQueue: { args: [kind?: string, limit?: number]; result: WrongWordQueue };
+  createWrongWordsReviewQueue: { args: [kind?: string, limit?: number]; result: WrongWordsQueueResult };
   getReviewQueue: { args: []; result: ReviewQueueAnswer };
   clearReviewQueue: { args: []; result: SuccessResult };
   newWords: { args: [levels?: string]; result: NewWord[] };
@@ -122,10 +127,10 @@ export interface Operations {
   wordEtymology: { args: [word: string, chinese: string]; result: WordEtymology };
   wordSentences: { args: [word: string]; result: WordSentences };
   sentences: { args: [word: string, chinese: string]; result: WordSentences };
-  quizGenerate: { args: [mode?: string, count?: number, source?: string]; result: unknown }; // not built yet
-  quizSubmit: { args: [correct: number, total: number]; result: unknown }; // not built yet
-  vocabTestGenerate: { args: [perBand?: number, pseudoWords?: number, source?: string]; result: unknown }; // not built yet
-  vocabTestSubmit: { args: [answers?: unknown[]]; result: unknown }; // not built yet
+  quizGenerate: { args: [mode?: string, count?: number, source?: string]; result: QuizQuestion[] };
+  quizSubmit: { args: [correct: number, total: number]; result: QuizResult };
+  vocabTestGenerate: { args: [perBand?: number, pseudoWords?: number, source?: string]; result: VocabTest };
+  vocabTestSubmit: { args: [answers?: TestAnswer[]]; result: VocabEstimate };
   generateReading: { args: [words?: string[], level?: string]; result: unknown }; // not built yet
   readingExtract: { args: [text: string]; result: unknown }; // not built yet
   readingLearn: { args: [text: string]; result: unknown }; // not built yet
