@@ -187,7 +187,7 @@ std::string_view until_next_heading(std::string_view text, size_t from) {
 // when the note has no such title with a colon.
 std::optional<std::string> colon_section(const std::string& note, const std::string& title) {
     static const Regex heading("\\n##");
-    const Regex re(title + "\\s*[:：][ \\t]*");
+    const Regex re(title + "[ \\t]*[:：]\\s*");
     auto found = re.find(note);
     if (!found) return std::nullopt;
     std::string_view rest = std::string_view(note).substr(found->end);
@@ -553,8 +553,11 @@ json enhanceWord(Store& store, Dictionaries& dicts, std::int64_t word_id, bool f
     const json note = dicts.lookupGptWord(a);
     if (note.is_object()) {
         r = note_part(note_text(note), o);
-        for (const char* field : {"mnemonic", "etymology", "confusables", "examples"})
-            if (r[field].empty()) r[field] = local[field];
+        // json::empty() is false for every string, so texts are tested as texts.
+        for (const char* field : {"mnemonic", "etymology", "confusables", "examples"}) {
+            const json& v = r[field];
+            if (v.is_string() ? v.get<std::string>().empty() : v.empty()) r[field] = local[field];
+        }
     }
     r["word"] = a;
     r["chinese"] = o;
