@@ -16,7 +16,6 @@ import { AboutPage, isPlannedScreen, Placeholder, SettingsPlaceholder } from "./
 import { Words } from "./screens/words/Words";
 import { WordDetail } from "./screens/word-detail/WordDetail";
 import { Lookup } from "./screens/lookup/Lookup";
-import { AboutPage, Placeholder, SettingsPlaceholder } from "./screens/Placeholder";
 
 function Screen({ path, search }: { path: string; search: string }) {
   switch (path) {

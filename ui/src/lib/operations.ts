@@ -22,8 +22,11 @@ import type {
   ExamplePair,
   FullSettings,
   GptWordNote,
+  GrammarIssue,
+  GrammarResult,
   HomeStats,
   ImportResult,
+  ImportStatus,
   ImportTextResult,
   LearningReport,
   LevelCount,
@@ -33,8 +36,10 @@ import type {
   MnemonicHints,
   NewWord,
   NotificationCheck,
+  PosTag,
   ProgressExtras,
   ProgressSummary,
+  PronunciationResult,
   QuizQuestion,
   QuizResult,
   ReviewOutcome,
@@ -44,6 +49,7 @@ import type {
   SuccessResult,
   TestAnswer,
   TextbookCatalogue,
+  UndoResult,
   VocabEstimate,
   VocabTest,
   WeeklyTrendRow,
@@ -74,7 +80,9 @@ export interface Operations {
   deleteAutoBackup: { args: [backupId: string]; result: unknown }; // not built yet
   healthStatus: { args: []; result: unknown }; // not built yet
   due: { args: []; result: DueWord[] };
-  review: { args: [wordId: number, grade: number]; result: ReviewOutcome };
+  review: { args: [wordId: number, grade: number]; result: ReviewOutcome|SchedulerResult };
+  undoLastReview: { args: []; result: UndoResult };
+  resumeWord: { args: [wordId: number]; result: SuccessResult };
   mmsReview: { args: [wordId: number, category: Category]; result: SchedulerResult };
   advancedReview: { args: [wordId: number, response: Category]; result: SchedulerResult };
   getAlgorithm: { args: []; result: AlgorithmChoice };
@@ -103,6 +111,7 @@ export interface Operations {
   wordDetail: { args: [wordId: number]; result: WordDetail|null };
   wordLists: { args: []; result: WordListCatalogue };
   importWords: { args: [file: string]; result: ImportResult };
+  importStatus: { args: []; result: ImportStatus };
   textbookLists: { args: []; result: TextbookCatalogue };
   textbookImport: { args: [file: string, unit: string]; result: ImportResult };
   exportCsv: { args: []; result: unknown }; // not built yet
@@ -136,8 +145,11 @@ export interface Operations {
   readingLearn: { args: [text: string]; result: unknown }; // not built yet
   generateConversation: { args: [words?: string[], topic?: string, level?: string]; result: unknown }; // not built yet
   voiceRespond: { args: [history: unknown[], message: string, words?: string[]]; result: unknown }; // not built yet
-  checkSentence: { args: [word: string, chinese: string, sentence: string]; result: unknown }; // not built yet
-  analyzePronunciation: { args: [word: string, spoken: string]; result: unknown }; // not built yet
+  checkSentence: { args: [word: string, chinese: string, sentence: string]; result: GrammarResult };
+  nlpCheckGrammar: { args: [text: string]; result: GrammarIssue[] };
+  getPosTags: { args: [text: string]; result: PosTag[] };
+  analyzePronunciation: { args: [word: string, spoken: string]; result: PronunciationResult };
+  getPronunciationHints: { args: [word: string]; result: string[] };
   stats: { args: []; result: HomeStats };
   dailyTasks: { args: []; result: DailyTasks };
   progress: { args: []; result: ProgressSummary };
@@ -171,6 +183,8 @@ export const operationKeys: readonly OperationKey[] = [
   "healthStatus",
   "due",
   "review",
+  "undoLastReview",
+  "resumeWord",
   "mmsReview",
   "advancedReview",
   "getAlgorithm",
@@ -199,6 +213,7 @@ export const operationKeys: readonly OperationKey[] = [
   "wordDetail",
   "wordLists",
   "importWords",
+  "importStatus",
   "textbookLists",
   "textbookImport",
   "exportCsv",
@@ -233,7 +248,10 @@ export const operationKeys: readonly OperationKey[] = [
   "generateConversation",
   "voiceRespond",
   "checkSentence",
+  "nlpCheckGrammar",
+  "getPosTags",
   "analyzePronunciation",
+  "getPronunciationHints",
   "stats",
   "dailyTasks",
   "progress",
