@@ -1,14 +1,20 @@
-// Operations of the practice screens: the quiz and the vocabulary size test; the grammar
-// checker, the part-of-speech tags and the pronunciation checker.
+// Operations of the practice screens: the quiz, the vocabulary size test, reading,
+// conversation and the chat partner; the grammar checker, the part-of-speech tags and the
+// pronunciation checker.
 
 #include "core/library/dictionaries.h"
 #include "core/ops/handlers.h"
+#include "core/practice/chat_partner.h"
+#include "core/practice/conversation.h"
 #include "core/practice/grammar.h"
 #include "core/practice/pronunciation.h"
 #include "core/practice/quiz.h"
+#include "core/practice/reading.h"
 #include "core/practice/tagger.h"
 #include "core/practice/vocab_test.h"
 #include "core/store/row.h"
+
+#include <optional>
 
 namespace core::ops {
 
@@ -29,6 +35,57 @@ json vocabTestSubmit(Core&, const args::vocabTestSubmit& a) {
             if (item.is_object())
                 answers.push_back({item.value("is_real", false) == true, item.value("known", false) == true});
     return core::vocabTestSubmit(answers);
+}
+
+namespace {
+
+// The article pool and the dialogue file, read once and kept; a failed read is tried again on
+// the next call.
+class PracticeFiles {
+public:
+    explicit PracticeFiles(Core& c) : core_(c) {}
+    const std::vector<ReadingPassage>& articles() {
+        if (!articles_) articles_ = read_article_pool(core_.assets());
+        static const std::vector<ReadingPassage> none;
+        return articles_ ? *articles_ : none;
+    }
+    const nlohmann::json& dialogues() {
+        if (!dialogues_) dialogues_ = read_dialogue_file(core_.assets());
+        static const nlohmann::json none = nlohmann::json::array();
+        return dialogues_ ? *dialogues_ : none;
+    }
+
+private:
+    Core& core_;
+    std::optional<std::vector<ReadingPassage>> articles_;
+    std::optional<nlohmann::json> dialogues_;
+};
+
+}  // namespace
+
+// -- reading and conversation
+json generateAiReading(Core& c, const args::generateAiReading& a) {
+    return to_json(core::generateAiReading(c.rng(), c.service<PracticeFiles>().articles(), a.level));
+}
+json readingExtract(Core& c, const args::readingExtract& a) { return core::readingExtract(c.store(), a.text); }
+json readingLearn(Core& c, const args::readingLearn& a) { return core::readingLearn(c.store(), a.text); }
+json generateConversation(Core& c, const args::generateConversation& a) {
+    return to_json(core::generateConversation(c.rng(), c.service<PracticeFiles>().dialogues(), a.topic));
+}
+
+// -- the chat partner
+json voiceRespond(Core& c, const args::voiceRespond& a) {
+    std::vector<ChatMessage> history;
+    if (a.history.is_array()) {
+        for (const auto& entry : a.history) {
+            if (!entry.is_object()) continue;
+            auto text = entry.find("text");
+            auto role = entry.find("role");
+            history.push_back({role != entry.end() && role->is_string() ? role->get<std::string>() : "",
+                               text != entry.end() && text->is_string() ? text->get<std::string>() : ""});
+        }
+    }
+    return {{"response", core::voiceRespond(c.rng(), history, a.message)}};
 }
 
 // -- grammar and pronunciation: these read nothing from the library and store nothing.

@@ -43,11 +43,6 @@ const std::map<std::string, std::string> kSharedPoolFirst = {
     {"position", "software engineer"},
 };
 
-// The apartment dialogue keeps one slot without any value on purpose, so the learner sees
-// it in braces; it is the only such slot in the file.
-constexpr const char* kOpenSlotEntry = "conv_001";
-constexpr const char* kOpenSlot = "street_name";
-
 // The entries with three speakers; every other entry has two.
 const std::set<std::string> kThreeSpeakerEntries = {"conv_020", "conv_046"};
 
@@ -240,7 +235,6 @@ TEST(ConversationGenFile, turn_counts_and_speakers) {
 }
 
 TEST(ConversationGenFile, every_slot_has_a_value) {
-    bool open_slot_seen = false;
     for (const auto& entry : gen_entries()) {
         const std::string id = id_of(entry);
         std::set<std::string> used;
@@ -250,10 +244,6 @@ TEST(ConversationGenFile, every_slot_has_a_value) {
             used.insert(scan.names.begin(), scan.names.end());
         }
         for (const std::string& name : used) {
-            if (id == kOpenSlotEntry && name == kOpenSlot) {
-                open_slot_seen = true;
-                continue;
-            }
             EXPECT_TRUE(entry.at("vars").contains(name) || kSharedPoolFirst.count(name))
                 << id << ": slot {" << name << "} has no value";
         }
@@ -261,11 +251,9 @@ TEST(ConversationGenFile, every_slot_has_a_value) {
         for (const auto& [name, list] : entry.at("vars").items())
             EXPECT_TRUE(used.count(name)) << id << ": vars." << name << " is never used";
     }
-    EXPECT_TRUE(open_slot_seen) << kOpenSlotEntry << " should keep {" << kOpenSlot << "} without a value";
 }
 
 TEST(ConversationGenFile, filling_with_first_values_leaves_no_braces) {
-    const std::string open = std::string("{") + kOpenSlot + "}";
     for (const auto& entry : gen_entries()) {
         const std::string id = id_of(entry);
         auto values = first_values(entry);
@@ -277,8 +265,6 @@ TEST(ConversationGenFile, filling_with_first_values_leaves_no_braces) {
         for (const std::string& text : shown) {
             std::set<std::string> active;
             std::string filled = fill(text, values, active);
-            if (id == kOpenSlotEntry)
-                for (size_t p; (p = filled.find(open)) != std::string::npos;) filled.erase(p, open.size());
             EXPECT_EQ(filled.find_first_of("{}"), std::string::npos) << id << ": " << filled;
         }
     }

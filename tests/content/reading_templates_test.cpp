@@ -272,13 +272,14 @@ TEST(ReadingTemplateTables, titles_and_counts_per_level) {
     EXPECT_EQ(data()["variable"].size(), levels().size());
 }
 
-TEST(ReadingTemplateTables, first_cet4_template_is_the_published_one) {
+TEST(ReadingTemplateTables, first_cet4_template_reads_as_written) {
     const json& t = data()["fixed"]["cet4"].at(0);
     const std::string expected_content =
-        "Many people want to improve their {life_target}, but they don't know where to start. The secret is not "
+        "Many people want to improve {life_target}, but they don't know where to start. The secret is not "
         "about making big changes overnight. It is about building small, positive habits that you can do every day."
         "\n\n"
-        "Research shows that it takes about {num_days} days to form a new habit. At first, it may feel difficult. "
+        "Many people give up on a new habit after only a few days. Try to keep it up for at least {num_days} days "
+        "before you decide whether it works. At first, it may feel difficult. "
         "You may want to give up. But if you keep going, the new behavior will become automatic."
         "\n\n"
         "For example, if you want to {goal_a}, start with just one page a day. If you want to {goal_b}, try a "
@@ -295,13 +296,13 @@ TEST(ReadingTemplateTables, first_cet4_template_is_the_published_one) {
     };
     const std::vector<Question> questions = {
         {"What is the main idea of this passage?",
-         {"Big changes happen overnight", "Small daily habits can improve your {life_target}",
-          "You need {num_days} days to form a habit", "Exercise is the most important habit"},
+         {"Big changes happen overnight", "Small daily habits can improve {life_target}",
+          "Every habit takes exactly {num_days} days to form", "Exercise is the most important habit"},
          1},
-        {"According to the passage, how long does it take to form a new habit?",
-         {"About {num_days} days", "About {wrong_days_a} days", "About {wrong_days_b} days",
-          "About {wrong_days_c} days"},
-         0},
+        {"According to the passage, how long should you keep up a new habit before deciding whether it works?",
+         {"At least {wrong_days_a} days", "At least {wrong_days_b} days", "At least {num_days} days",
+          "At least {wrong_days_c} days"},
+         2},
         {"What does the writer suggest for someone who wants to {goal_b}?",
          {"Do it only on weekends", "Join a gym", "Try a {num_min}-minute walk", "Run for an hour every day"},
          2},
@@ -323,11 +324,11 @@ TEST(ReadingTemplateTables, first_cet4_template_is_the_published_one) {
         {"life_target", "their lives, their health, their grades, their fitness, their career"},
         {"goal_a", "read more books, learn a new skill, eat healthier, save money, write more"},
         {"goal_b", "exercise, study regularly, meditate, practice English, organize your desk"},
-        {"num_days", "21, 30, 14, 28, 66"},
+        {"num_days", "21, 30, 28, 40"},
         {"num_min", "5, 10, 15, 20"},
-        {"wrong_days_a", "7, 14, 30, 60"},
-        {"wrong_days_b", "30, 60, 7, 90"},
-        {"wrong_days_c", "60, 90, 14, 7"},
+        {"wrong_days_a", "2, 3, 5"},
+        {"wrong_days_b", "7, 10, 14"},
+        {"wrong_days_c", "90, 100, 120"},
     };
     ASSERT_TRUE(t.contains("variables"));
     EXPECT_EQ(t["variables"].size(), variables.size());
@@ -419,6 +420,21 @@ TEST(ReadingTemplateQuestions, correct_answers_are_spread_over_the_four_position
         EXPECT_GE(share, 0.15) << "option " << char('A' + p);
         EXPECT_LE(share, 0.35) << "option " << char('A' + p);
     }
+}
+
+// Writers tend to make the right option the longest, most careful one; when that holds for most
+// questions, the length gives the answer away.
+TEST(ReadingTemplateQuestions, answer_is_not_given_away_by_being_the_longest_option) {
+    size_t longest = 0, total = 0;
+    for (const auto& t : all_templates())
+        for (const auto& q : (*t.record)["questions"]) {
+            const std::string answer = q["answer"].get<std::string>();
+            const auto options = q["options"].get<std::vector<std::string>>();
+            longest += std::all_of(options.begin(), options.end(),
+                                   [&](const std::string& o) { return o == answer || o.size() < answer.size(); });
+            ++total;
+        }
+    EXPECT_LE(longest * 100, total * 35) << longest << " of " << total << " answers are the longest option";
 }
 
 TEST(ReadingTemplateText, passages_have_the_level_length_and_clean_paragraphs) {

@@ -12,6 +12,9 @@ import { Cloze } from "./screens/cloze/Cloze";
 import { SentenceLearn } from "./screens/sentence-learn/SentenceLearn";
 import { Walkman } from "./screens/walkman/Walkman";
 import { SentencePractice } from "./screens/sentence-practice/SentencePractice";
+import { AiReading } from "./screens/ai-reading/AiReading";
+import { Conversation } from "./screens/conversation/Conversation";
+import { Reading } from "./screens/reading/Reading";
 import { AboutPage, isPlannedScreen, Placeholder, SettingsPlaceholder } from "./screens/Placeholder";
 import { Words } from "./screens/words/Words";
 import { WordDetail } from "./screens/word-detail/WordDetail";
@@ -47,6 +50,12 @@ function Screen({ path, search }: { path: string; search: string }) {
       return <WordDetail search={search} />;
     case "/lookup":
       return <Lookup search={search} />;
+    case "/reading":
+      return <Reading />;
+    case "/ai-reading":
+      return <AiReading />;
+    case "/conversation":
+      return <Conversation />;
     case "/settings":
       return <SettingsPlaceholder />;
     case "/settings/about":

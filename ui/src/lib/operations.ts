@@ -10,6 +10,9 @@ import type {
   CalendarDay,
   Category,
   ChangeResult,
+  ChatMessage,
+  ChatReply,
+  ConversationScript,
   DailyTasks,
   DatabaseMeta,
   DueWord,
@@ -42,6 +45,9 @@ import type {
   PronunciationResult,
   QuizQuestion,
   QuizResult,
+  ReadingExtraction,
+  ReadingLearnResult,
+  ReadingPassage,
   ReviewOutcome,
   ReviewQueueAnswer,
   SchedulerResult,
@@ -140,11 +146,11 @@ export interface Operations {
   quizSubmit: { args: [correct: number, total: number]; result: QuizResult };
   vocabTestGenerate: { args: [perBand?: number, pseudoWords?: number, source?: string]; result: VocabTest };
   vocabTestSubmit: { args: [answers?: TestAnswer[]]; result: VocabEstimate };
-  generateReading: { args: [words?: string[], level?: string]; result: unknown }; // not built yet
-  readingExtract: { args: [text: string]; result: unknown }; // not built yet
-  readingLearn: { args: [text: string]; result: unknown }; // not built yet
-  generateConversation: { args: [words?: string[], topic?: string, level?: string]; result: unknown }; // not built yet
-  voiceRespond: { args: [history: unknown[], message: string, words?: string[]]; result: unknown }; // not built yet
+  generateReading: { args: [words?: string[], level?: string]; result: ReadingPassage };
+  readingExtract: { args: [text: string]; result: ReadingExtraction };
+  readingLearn: { args: [text: string]; result: ReadingLearnResult };
+  generateConversation: { args: [words?: string[], topic?: string, level?: string]; result: ConversationScript };
+  voiceRespond: { args: [history: ChatMessage[], message: string, words?: string[]]; result: ChatReply };
   checkSentence: { args: [word: string, chinese: string, sentence: string]; result: GrammarResult };
   nlpCheckGrammar: { args: [text: string]; result: GrammarIssue[] };
   getPosTags: { args: [text: string]; result: PosTag[] };

@@ -682,6 +682,60 @@ export interface VocabEstimate {
   adjusted_score: number;
   confidence_level: "high" | "medium" | "low";
   band_breakdown: VocabBandRow[];
+/** One multiple-choice question of a reading passage; `answer` equals one option. */
+export interface ReadingQuestion {
+  question: string;
+  options: string[];
+  answer: string;
+}
+
+/** A reading comprehension passage. */
+export interface ReadingPassage {
+  title: string;
+  content: string;
+  questions: ReadingQuestion[];
+  vocabulary: string[];
+  source: "real-article" | "wikipedia" | "local-template";
+}
+
+/** One word of a pasted text with its count. */
+export interface ExtractedWord {
+  word: string;
+  frequency: number;
+  context: string;
+  in_library: boolean;
+}
+
+export interface ReadingExtraction {
+  total: number;
+  words: ExtractedWord[];
+}
+
+export interface ReadingLearnResult {
+  added: number;
+}
+
+/** One turn of a dialogue. */
+export interface DialogueTurn {
+  speaker: string;
+  text: string;
+}
+
+export interface ConversationScript {
+  topic: string;
+  dialogue: DialogueTurn[];
+  words: string[];
+  source: "real-conversation" | "local-template";
+}
+
+/** A chat message as the conversation screen keeps it. */
+export interface ChatMessage {
+  role: "assistant" | "user";
+  text: string;
+}
+
+export interface ChatReply {
+  response: string;
 }
 
 /** One issue the grammar checker raises: a type, a Chinese message and a suggestion. */
