@@ -682,6 +682,8 @@ export interface VocabEstimate {
   adjusted_score: number;
   confidence_level: "high" | "medium" | "low";
   band_breakdown: VocabBandRow[];
+}
+
 /** One multiple-choice question of a reading passage; `answer` equals one option. */
 export interface ReadingQuestion {
   question: string;
