@@ -131,7 +131,11 @@ ReadingPassage template_passage(Rng& rng, const std::string& level) {
         return fill_template(rng, template_record(t), t.value("variables", nlohmann::json::object()));
     }
     const auto& fixed = level_list("fixed", lv);
-    if (fixed.empty()) return ReadingPassage{.source = "local-template"};
+    if (fixed.empty()) {
+        ReadingPassage none;
+        none.source = "local-template";
+        return none;
+    }
     const auto& t = fixed[static_cast<size_t>(rng.between(0, static_cast<std::int64_t>(fixed.size()) - 1))];
     return fill_template(rng, template_record(t), t.value("variables", nlohmann::json::object()));
 }

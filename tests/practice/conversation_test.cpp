@@ -48,7 +48,7 @@ TEST(Conversation, ASlotKeepsItsValueAndAnUnknownSlotStaysAsWritten) {
     core::Rng rng(1);
     for (int i = 0; i < 20; ++i) {
         auto s = core::fill_dialogue(rng, entry);
-        EXPECT_EQ(s.topic, "At the {thing} shop");  // {thing} leads back to {place}
+        EXPECT_EQ(s.topic, "At the {place} shop");  // {thing} leads back to {place}, which stays
         auto dish = s.dialogue[0].text.substr(7, s.dialogue[0].text.size() - 8);
         EXPECT_EQ(s.dialogue[1].text, dish + "? And {nowhere}.");
     }
