@@ -102,7 +102,9 @@ TEST(ReadingPassages, ArticlesComeFromThePoolAndTemplatesWithoutIt) {
     for (int i = 0; i < 500; ++i) {
         auto p = core::generateAiReading(rng, {article}, "cet6");
         from_pool += p.source == "real-article";
-        if (p.source == "real-article") EXPECT_TRUE(p.vocabulary.empty());
+        if (p.source == "real-article") {
+            EXPECT_TRUE(p.vocabulary.empty());
+        }
     }
     EXPECT_GT(from_pool, 350);
     EXPECT_LT(from_pool, 450);
