@@ -1,4 +1,4 @@
-// lexiwell: desktop mode (falls back to browser mode), `serve`, `call KEY [ARG ...]`.
+// lexiwell: desktop mode (falls back to browser mode), `serve`, `call KEY [ARG ...]`, `report`.
 
 #include "core/ops/composition.h"
 #include "core/store/error.h"
@@ -135,6 +135,21 @@ int run_call(const std::string& data_dir, const std::string& key, const std::vec
     }
 }
 
+// The day's learning report as plain text, for a diary or a script.
+int run_report(const std::string& data_dir) {
+    App app(data_dir);
+    try {
+        const core::json result = app.core.call("dailyReport", core::json::array());
+        app.core.wait_background();
+        std::cout << result.at("report").get<std::string>() << std::endl;
+        return 0;
+    } catch (const std::exception& e) {
+        app.core.wait_background();
+        std::cerr << "lexiwell: " << e.what() << "\n";
+        return 1;
+    }
+}
+
 // LEXIWELL_NOW fixes the clock at an ISO-8601 instant, for tests and debugging.
 void fix_clock_from_environment() {
     const char* now = std::getenv("LEXIWELL_NOW");
@@ -181,6 +196,9 @@ int main(int argc, char** argv) {
     call->fallthrough();
     call->positionals_at_end();
 
+    auto* report = cli.add_subcommand("report", "print today's learning report as plain text");
+    report->fallthrough();
+
     try {
         cli.parse(protect_json_lists(argc, argv));
     } catch (const CLI::CallForHelp& e) {
@@ -197,6 +215,7 @@ int main(int argc, char** argv) {
         fix_clock_from_environment();
         if (*call) return run_call(data_dir, key, call_args);
         if (*serve) return run_serve(data_dir, port, open);
+        if (*report) return run_report(data_dir);
         return run_desktop(data_dir);
     } catch (const std::exception& e) {
         std::cerr << "lexiwell: " << e.what() << "\n";

@@ -2,7 +2,11 @@
 
 #include "core/ops/handlers.h"
 #include "core/progress/achievements.h"
+#include "core/progress/analysis.h"
+#include "core/progress/report.h"
 #include "core/progress/stats.h"
+
+#include <random>
 
 namespace core::ops {
 
@@ -17,5 +21,28 @@ json getLevelsData(Core& c) { return to_json(levelCounts(c.store())); }
 json getDailyTasks(Core& c) { return core::getDailyTasks(c.store()); }
 json checkNotifications(Core& c) { return core::checkNotifications(c.store()); }
 json getAchievementsData(Core& c) { return core::getAchievementsData(c.store()); }
+
+json getLearningReport(Core& c) { return to_json(learningReport(c.store())); }
+json updatePlanItemStatus(Core& c, const args::updatePlanItemStatus& a) {
+    const PlanMarks marks = markPlanItem(c.store(), a.item, a.status);
+    return {{"success", true},
+            {"date", c.store().clock().day_key()},
+            {"items", to_json(marks)},
+            {"report", to_json(learningReport(c.store()))}};
+}
+json clearPlanItemStatuses(Core& c) {
+    clearPlanMarks(c.store());
+    return {{"success", true}, {"report", to_json(learningReport(c.store()))}};
+}
+json generateDailyReport(Core& c) {
+    thread_local std::mt19937 pick{std::random_device{}()};
+    std::uniform_int_distribution<std::size_t> quote(0, kReportQuoteCount - 1);
+    return {{"report", dailyReportText(c.store(), quote(pick))}};
+}
+json getForgettingCurve(Core& c) { return to_json(forgettingCurve(c.store())); }
+json getPressureForecast(Core& c, const args::getPressureForecast& a) {
+    return to_json(pressureForecast(c.store(), a.days));
+}
+json getPredictTrends(Core& c) { return to_json(predictTrends(c.store())); }
 
 }  // namespace core::ops

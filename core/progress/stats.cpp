@@ -61,7 +61,9 @@ json to_json(const ProgressSummary& s) {
 
 json to_json(const std::vector<LevelCount>& levels) {
     json out = json::array();
-    for (const auto& l : levels) out.push_back({{"level", l.level}, {"count", l.count}});
+    // `total` repeats `count` for the mastery view, which reads total and mastered.
+    for (const auto& l : levels)
+        out.push_back({{"level", l.level}, {"count", l.count}, {"total", l.count}, {"mastered", l.mastered}});
     return out;
 }
 
@@ -113,8 +115,7 @@ ProgressSummary progressSummary(Store& store) {
 
 std::vector<LevelCount> levelCounts(Store& store) {
     std::vector<LevelCount> out;
-    for (const auto& r : store.query("SELECT level, COUNT(*) as count FROM words GROUP BY level ORDER BY count DESC"))
-        out.push_back({r.contains("level") ? r["level"] : json(), row_int(r, "count")});
+    for (const auto& l : level_mastery(store)) out.push_back({l.level ? json(*l.level) : json(), l.total, l.mastered});
     return out;
 }
 

@@ -41,6 +41,7 @@ struct ProgressSummary {
 struct LevelCount {
     json level;  // the stored `words.level`, null kept as null
     std::int64_t count = 0;
+    std::int64_t mastered = 0;  // words of the level whose review state is learned
 };
 
 json to_json(const HomeStats& s);

@@ -189,6 +189,56 @@ void append_review_log(Store& store, const ReviewLogEntry& entry) {
 
 std::int64_t review_log_count(Store& store) { return count_of(store, "SELECT COUNT(*) as c FROM review_log"); }
 
+std::vector<LoggedGap> logged_gaps(Store& store) {
+    std::vector<LoggedGap> out;
+    for (const auto& row : store.query(
+             "SELECT gap, quality FROM (SELECT quality, julianday(reviewed_at) - LAG(julianday(reviewed_at)) OVER "
+             "(PARTITION BY word_id ORDER BY reviewed_at, id) as gap FROM review_log) WHERE gap IS NOT NULL"))
+        out.push_back({row_num(row, "gap"), row_int(row, "quality")});
+    return out;
+}
+
+std::vector<LevelMastery> level_mastery(Store& store) {
+    std::vector<LevelMastery> out;
+    for (const auto& row : store.query(
+             "SELECT w.level as level, COUNT(*) as total, SUM(CASE WHEN r.is_learned = 1 THEN 1 ELSE 0 END) as "
+             "mastered FROM words w LEFT JOIN reviews r ON r.word_id = w.id GROUP BY w.level ORDER BY total DESC"))
+        out.push_back({row_has(row, "level") ? std::optional<std::string>(row_text(row, "level")) : std::nullopt,
+                       row_int(row, "total"), row_int(row, "mastered")});
+    return out;
+}
+
+std::int64_t next_reviews_through(Store& store, const std::string& day) {
+    return count_of(store,
+                    "SELECT COUNT(*) as c FROM reviews WHERE next_review IS NOT NULL AND date(next_review) <= date(?)",
+                    {day});
+}
+
+std::int64_t next_reviews_overdue(Store& store) {
+    return count_of(
+        store, "SELECT COUNT(*) as c FROM reviews WHERE next_review IS NOT NULL AND date(next_review) < date('now')");
+}
+
+std::vector<ScheduledReview> scheduled_reviews(Store& store) {
+    std::vector<ScheduledReview> out;
+    for (const auto& row : store.query(
+             "SELECT date(next_review) as next_date, last_reviewed, CASE WHEN algorithm = 'fsrs' THEN factor ELSE 0 "
+             "END as stability FROM reviews WHERE COALESCE(total_reviews, 0) > 0 AND next_review IS NOT NULL AND "
+             "date(next_review) IS NOT NULL AND COALESCE(is_blocked, 0) = 0 AND COALESCE(phase, 'new') NOT IN "
+             "('mastered', 'suspended')"))
+        out.push_back({row_text(row, "next_date"), row_text(row, "last_reviewed"), row_num(row, "stability")});
+    return out;
+}
+
+double mean_fsrs_stability(Store& store) {
+    auto rows = store.query("SELECT AVG(factor) as s FROM reviews WHERE algorithm = 'fsrs' AND factor > 0");
+    return rows.empty() ? 0 : row_num(rows[0], "s");
+}
+
+std::int64_t days_with_reviews(Store& store) {
+    return count_of(store, "SELECT COUNT(*) as c FROM daily_stats WHERE reviewed > 0");
+}
+
 std::optional<DailyStats> read_day(Store& store, const std::string& day) {
     auto rows = store.query("SELECT * FROM daily_stats WHERE date = ?", {day});
     if (rows.empty()) return std::nullopt;

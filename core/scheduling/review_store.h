@@ -92,6 +92,29 @@ std::vector<json> words_with_reviews(Store& store, const std::vector<std::int64_
 std::int64_t due_count(Store& store, const std::optional<WordScope>& scope);
 // Number of learned words; with a scope, counted over the words in it.
 std::int64_t learned_count(Store& store, const std::optional<WordScope>& scope);
+// Words per stored level (NULL kept as none) and how many of them are learned, most words first.
+struct LevelMastery {
+    std::optional<std::string> level;
+    std::int64_t total = 0;
+    std::int64_t mastered = 0;
+};
+std::vector<LevelMastery> level_mastery(Store& store);
+// Rows whose next review falls on or before the date `day` (overdue ones included), whatever
+// their phase; and rows whose next review fell before today's UTC date.
+std::int64_t next_reviews_through(Store& store, const std::string& day);
+std::int64_t next_reviews_overdue(Store& store);
+
+// A scheduled review still to come: the date of the next review, the day key of the previous
+// one and the memory stability of FSRS rows (0 for others).
+struct ScheduledReview {
+    std::string next_date;
+    std::string last_reviewed;
+    double stability = 0;
+};
+// Reviewed words with a next review that are not taken out of reviewing.
+std::vector<ScheduledReview> scheduled_reviews(Store& store);
+// Mean stability of the FSRS rows that have one; 0 without any.
+double mean_fsrs_stability(Store& store);
 
 // --- taking one review back
 // What one review wrote over: the word's `reviews` row before and after it, the `review_log`
@@ -118,6 +141,13 @@ bool undo_review(Store& store, const ReviewUndo& undo);
 // --- review_log
 void append_review_log(Store& store, const ReviewLogEntry& entry);
 std::int64_t review_log_count(Store& store);
+// One logged review that had a previous one: days since that previous review (fractional,
+// from the two log times) and the logged quality.
+struct LoggedGap {
+    double days = 0;
+    std::int64_t quality = 0;
+};
+std::vector<LoggedGap> logged_gaps(Store& store);
 
 // --- daily_stats
 std::optional<DailyStats> read_day(Store& store, const std::string& day);
@@ -125,6 +155,8 @@ std::optional<DailyStats> read_day(Store& store, const std::string& day);
 bool has_reviews_on(Store& store, const std::string& day);
 // Adds one review to the day's counters, creating its row.
 void count_review(Store& store, const std::string& day, bool is_new, bool correct);
+// Number of days with reviews.
+std::int64_t days_with_reviews(Store& store);
 // The `limit` most recent days, newest first.
 std::vector<DailyStats> recent_days(Store& store, std::int64_t limit);
 // Days from `days` days before today's local date on, oldest first.

@@ -231,7 +231,8 @@ TEST(Stats, counts_of_words_learned_and_levels) {
     h.store().run("INSERT INTO review_log (word_id, quality) VALUES (1, 2), (2, 3)");
 
     json levels = h.call("levelMastery");
-    EXPECT_EQ(levels.dump(), R"([{"level":"cet4","count":10},{"level":"cet6","count":5}])");
+    EXPECT_EQ(levels.dump(), R"([{"level":"cet4","count":10,"total":10,"mastered":3},)"
+                             R"({"level":"cet6","count":5,"total":5,"mastered":5}])");
     EXPECT_EQ(h.call("progressLevels"), levels);
 
     struct Case {

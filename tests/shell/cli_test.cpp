@@ -134,3 +134,13 @@ TEST(Cli, second_process_on_same_folder_is_refused) {
     // Once it has gone, the folder is free again.
     EXPECT_EQ(lexiwell(data, {"call", "getSettings"}).code, 0);
 }
+
+TEST(Cli, report_prints_the_daily_report_as_text) {
+    TempDir dir;
+    RunResult r = lexiwell(dir.path, {"report"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out.rfind("## ", 0), 0u) << r.out;
+    EXPECT_NE(r.out.find("\n\n📭 **今天还没有开始学习。**\n\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\n\n> ✨ \""), std::string::npos) << r.out;
+    EXPECT_EQ(lexiwell(dir.path, {"report", "extra"}).code, 2);
+}

@@ -42,7 +42,7 @@ TEST(OpTable, keys_are_unique_and_name_operations) {
 TEST(OpTable, unknown_and_unbuilt_keys_fail_with_their_messages) {
     CoreFixture f;
     EXPECT_EQ(error_of(f, "login"), "no local handler for login");
-    EXPECT_EQ(error_of(f, "forgettingCurve"), "no local handler for forgettingCurve");
+    EXPECT_EQ(error_of(f, "leaderboard"), "no local handler for leaderboard");
     EXPECT_EQ(error_of(f, ""), "no local handler for ");
     // Keys whose operations are not built yet say so rather than pretend.
     for (const auto& e : core::operation_table()) {

@@ -19,6 +19,9 @@ import { AboutPage, isPlannedScreen, Placeholder, SettingsPlaceholder } from "./
 import { Words } from "./screens/words/Words";
 import { WordDetail } from "./screens/word-detail/WordDetail";
 import { Lookup } from "./screens/lookup/Lookup";
+import { Progress } from "./screens/progress/Progress";
+import { Report } from "./screens/report/Report";
+import { Analysis } from "./screens/analysis/Analysis";
 
 function Screen({ path, search }: { path: string; search: string }) {
   switch (path) {
@@ -56,6 +59,12 @@ function Screen({ path, search }: { path: string; search: string }) {
       return <AiReading />;
     case "/conversation":
       return <Conversation />;
+    case "/progress":
+      return <Progress />;
+    case "/report":
+      return <Report />;
+    case "/analysis":
+      return <Analysis />;
     case "/settings":
       return <SettingsPlaceholder />;
     case "/settings/about":

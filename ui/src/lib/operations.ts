@@ -13,6 +13,7 @@ import type {
   ChatMessage,
   ChatReply,
   ConversationScript,
+  DailyReport,
   DailyTasks,
   DatabaseMeta,
   DueWord,
@@ -23,6 +24,7 @@ import type {
   EnrichWordsResult,
   ErrorAnalysis,
   ExamplePair,
+  ForgettingCurve,
   FullSettings,
   GptWordNote,
   GrammarIssue,
@@ -39,7 +41,10 @@ import type {
   MnemonicHints,
   NewWord,
   NotificationCheck,
+  PlanReset,
+  PlanStatusUpdate,
   PosTag,
+  PressureForecast,
   ProgressExtras,
   ProgressSummary,
   PronunciationResult,
@@ -55,6 +60,7 @@ import type {
   SuccessResult,
   TestAnswer,
   TextbookCatalogue,
+  TrendPrediction,
   UndoResult,
   VocabEstimate,
   VocabTest,
@@ -166,10 +172,13 @@ export interface Operations {
   weeklyTrends: { args: []; result: WeeklyTrendRow[] };
   checkNotifications: { args: []; result: NotificationCheck };
   achievements: { args: []; result: AchievementsData };
-  learningReport: { args: []; result: LearningReport }; // not built yet
-  updatePlanItemStatus: { args: [item: string, status: string]; result: unknown }; // not built yet
-  clearPlanItemStatuses: { args: []; result: unknown }; // not built yet
-  dailyReport: { args: []; result: unknown }; // not built yet
+  learningReport: { args: []; result: LearningReport };
+  updatePlanItemStatus: { args: [item: string, status: string]; result: PlanStatusUpdate };
+  clearPlanItemStatuses: { args: []; result: PlanReset };
+  dailyReport: { args: []; result: DailyReport };
+  forgettingCurve: { args: []; result: ForgettingCurve };
+  pressureForecast: { args: [days?: number]; result: PressureForecast };
+  predictTrends: { args: []; result: TrendPrediction };
 }
 
 export type OperationKey = keyof Operations;
@@ -272,4 +281,7 @@ export const operationKeys: readonly OperationKey[] = [
   "updatePlanItemStatus",
   "clearPlanItemStatuses",
   "dailyReport",
+  "forgettingCurve",
+  "pressureForecast",
+  "predictTrends",
 ];

@@ -94,16 +94,152 @@ export interface NotificationCheck {
   should_remind: boolean;
 }
 
+export type PlanStatus = "active" | "completed" | "skipped" | "postponed";
+export type PlanTone = "red" | "blue" | "amber" | "emerald" | "purple";
+
+/** One item of the day's study plan, with the learner's mark applied. */
 export interface PlanItem {
   key: string;
   title: string;
+  desc: string;
+  href: string;
   count: number;
-  href?: string;
+  done: boolean;
+  priority: number;
+  tone: PlanTone;
+  status: PlanStatus;
+  /** The learner's mark, or "" without one. */
+  manual_status: "" | Exclude<PlanStatus, "active">;
 }
 
+export interface PlanAchievement {
+  key: string;
+  title: string;
+  earned: boolean;
+}
+
+export interface PlanSummary {
+  total: number;
+  completed: number;
+  skipped: number;
+  postponed: number;
+  active: number;
+  auto_completed: number;
+  percent: number;
+  perfect: boolean;
+  streak_days: number;
+  achievements: PlanAchievement[];
+  message: string;
+}
+
+export type PressureLevel = "low" | "medium" | "high";
+
+export interface ReportAction {
+  title: string;
+  desc: string;
+  href: string;
+  tone: PlanTone;
+}
+
+export interface AlgorithmOverview {
+  total: number;
+  avg_reviews: number;
+  avg_interval_days: number;
+}
+
+/** The learning report: today's counters, tomorrow's pressure, the library and the day's plan. */
 export interface LearningReport {
-  plan_summary?: { perfect?: boolean } | null;
-  next_step?: PlanItem | null;
+  date: string;
+  today: {
+    reviewed: number;
+    correct: number;
+    incorrect: number;
+    accuracy: number;
+    new_words: number;
+    streak_days: number;
+  };
+  tomorrow: {
+    due: number;
+    overdue: number;
+    review_limit: number;
+    pressure_level: PressureLevel;
+    pressure_percent: number;
+  };
+  library: { total: number; mastered: number; due_now: number; wrong_words: number; stubborn_words: number };
+  algorithms: Record<string, AlgorithmOverview>;
+  due_preview: DueWord[];
+  plan: PlanItem[];
+  plan_summary: PlanSummary;
+  next_step: PlanItem | null;
+  suggestions: string[];
+  actions: ReportAction[];
+}
+
+export interface PlanStatusUpdate {
+  success: true;
+  date: string;
+  /** Today's marks, by plan item key. */
+  items: Record<string, Exclude<PlanStatus, "active">>;
+  report: LearningReport;
+}
+
+export interface PlanReset {
+  success: true;
+  report: LearningReport;
+}
+
+export interface DailyReport {
+  report: string;
+}
+
+/** Reviews made some days after the word's previous review: measured and predicted recall. */
+export interface CurvePoint {
+  label: string;
+  from: number;
+  /** null for the open last bucket. */
+  to: number | null;
+  mean_days: number;
+  reviews: number;
+  recalled: number;
+  measured_pct: number;
+  predicted_pct: number;
+}
+
+export interface ForgettingCurve {
+  enough: boolean;
+  min_reviews: number;
+  reviews: number;
+  stability: number;
+  points: CurvePoint[];
+}
+
+export interface ForecastDay {
+  date: string;
+  due: number;
+  over_limit: boolean;
+}
+
+export interface PressureForecast {
+  limit: number;
+  days: ForecastDay[];
+  total: number;
+  peak: number;
+  over_days: number;
+  average: number;
+  advice: string;
+}
+
+export interface TrendDay {
+  date: string;
+  expected_reviews: number;
+  expected_accuracy: number | null;
+}
+
+export interface TrendPrediction {
+  enough: boolean;
+  min_days: number;
+  history_days: number;
+  days: TrendDay[];
 }
 
 /** The scheduler's verdict after one answer (either scheduler fills these fields). */
@@ -585,10 +721,13 @@ export interface ProgressSummary {
   longest_streak: number;
 }
 
-/** A row of getLevelsData: words per stored level, most first. */
+/** A row of getLevelsData: words per stored level, most first, with how many are learned. */
 export interface LevelCount {
   level: string | null;
   count: number;
+  /** The same as count. */
+  total: number;
+  mastered: number;
 }
 
 /** A row of getProgressCalendar: one day, oldest first; days without reviews are zeros. */

@@ -1,0 +1,191 @@
+#include "core/progress/analysis.h"
+
+#include "core/scheduling/review_store.h"
+#include "core/store/clock.h"
+#include "core/store/row.h"
+#include "core/store/settings.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace core {
+
+namespace {
+
+std::int64_t rounded(double x) { return static_cast<std::int64_t>(round_half_up(x)); }
+
+// Interval buckets in whole days (inclusive bounds).
+struct Bucket {
+    const char* label;
+    std::int64_t from, to;
+};
+constexpr Bucket kBuckets[] = {
+    {"当天", 0, 0},
+    {"1天", 1, 1},
+    {"2天", 2, 2},
+    {"3天", 3, 3},
+    {"4-6天", 4, 6},
+    {"7-9天", 7, 9},
+    {"10-13天", 10, 13},
+    {"14-20天", 14, 20},
+    {"21-29天", 21, 29},
+    {"30-59天", 30, 59},
+    {"60天+", 60, std::numeric_limits<std::int64_t>::max()},
+};
+
+// The stability the learner's curve is drawn for: the mean over their FSRS words, or the
+// model's first stability after a "familiar" answer when no word has one yet.
+double learner_stability(Store& store, const FsrsParams& params) {
+    const double s = mean_fsrs_stability(store);
+    return s > 0 ? s : params.w[2];
+}
+
+std::int64_t review_limit(Store& store) {
+    const double v = setting_int(store, "daily_review_limit", "100");
+    return std::isnan(v) || v <= 0 ? 100 : static_cast<std::int64_t>(v);
+}
+
+}  // namespace
+
+double predicted_recall(const FsrsParams& params, double days, double stability) {
+    if (stability <= 0) return 0;
+    return std::clamp(std::pow(1 + params.w[13] * std::max(0.0, days) / stability, -params.w[12]), 0.0, 1.0);
+}
+
+ForgettingCurve forgettingCurve(Store& store) {
+    const FsrsParams params = fsrsParams(store);
+    ForgettingCurve curve;
+    curve.stability = round_to(learner_stability(store, params), 2);
+
+    constexpr std::size_t n = std::size(kBuckets);
+    std::vector<double> gap_sum(n, 0);
+    std::vector<std::int64_t> reviews(n, 0), recalled(n, 0);
+    for (const auto& gap : logged_gaps(store)) {
+        const auto days = static_cast<std::int64_t>(round_half_up(std::max(0.0, gap.days)));
+        for (std::size_t i = 0; i < n; ++i)
+            if (days >= kBuckets[i].from && days <= kBuckets[i].to) {
+                gap_sum[i] += gap.days;
+                ++reviews[i];
+                // Familiar or better is a recall; forgotten and uncertain are not.
+                if (gap.quality >= to_code(Quality::Familiar)) ++recalled[i];
+                break;
+            }
+        ++curve.reviews;
+    }
+    curve.enough = curve.reviews >= kCurveMinReviews;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (reviews[i] == 0) continue;
+        CurvePoint p;
+        p.label = kBuckets[i].label;
+        p.from = kBuckets[i].from;
+        p.to = kBuckets[i].to;
+        p.mean_days = round_to(gap_sum[i] / static_cast<double>(reviews[i]), 2);
+        p.reviews = reviews[i];
+        p.recalled = recalled[i];
+        p.measured_pct = rounded(100.0 * static_cast<double>(recalled[i]) / static_cast<double>(reviews[i]));
+        p.predicted_pct = rounded(100.0 * predicted_recall(params, p.mean_days, curve.stability));
+        curve.points.push_back(std::move(p));
+    }
+    return curve;
+}
+
+PressureForecast pressureForecast(Store& store, std::int64_t days) {
+    days = std::clamp<std::int64_t>(days, 1, 365);
+    PressureForecast f;
+    f.limit = review_limit(store);
+    const std::string today = local_format(store.clock().now_ms(), "%Y-%m-%d");
+    for (std::int64_t i = 0; i < days; ++i) f.days.push_back({add_days(today, i), 0, false});
+    for (const auto& s : scheduled_reviews(store)) {
+        const auto offset = days_between(today, s.next_date);
+        if (!offset || *offset >= days) continue;
+        ++f.days[static_cast<std::size_t>(std::max<std::int64_t>(0, *offset))].due;
+    }
+    for (auto& d : f.days) {
+        d.over_limit = d.due > f.limit;
+        f.total += d.due;
+        f.peak = std::max(f.peak, d.due);
+        if (d.over_limit) ++f.over_days;
+    }
+    f.average = round_to(static_cast<double>(f.total) / static_cast<double>(days), 1);
+
+    const std::string n = std::to_string(days), limit = std::to_string(f.limit);
+    if (f.over_days > 0)
+        f.advice = "未来 " + n + " 天中有 " + std::to_string(f.over_days) + " 天超过每日复习上限 " + limit +
+                   "，最多一天 " + std::to_string(f.peak) + " 个，建议先清复习、少加新词。";
+    else if (static_cast<double>(f.peak) >= 0.8 * static_cast<double>(f.limit))
+        f.advice = "复习高峰接近每日上限（" + std::to_string(f.peak) + " / " + limit + "），建议控制新词数量。";
+    else if (f.total == 0)
+        f.advice = "未来 " + n + " 天没有待复习的词，可以放心学习新词。";
+    else
+        f.advice = "今天复习压力适中，适合学习新词。";
+    return f;
+}
+
+TrendPrediction predictTrends(Store& store) {
+    TrendPrediction t;
+    t.history_days = days_with_reviews(store);
+    t.enough = t.history_days >= kTrendMinDays;
+    if (!t.enough) return t;
+
+    const FsrsParams params = fsrsParams(store);
+    const double fallback = learner_stability(store, params);
+    const std::string today = local_format(store.clock().now_ms(), "%Y-%m-%d");
+    constexpr std::int64_t kDays = 7;
+    std::vector<double> recall_sum(kDays, 0);
+    std::vector<std::int64_t> with_recall(kDays, 0);
+    for (std::int64_t i = 0; i < kDays; ++i) t.days.push_back({add_days(today, i), 0, std::nullopt});
+    for (const auto& s : scheduled_reviews(store)) {
+        const auto offset = days_between(today, s.next_date);
+        if (!offset || *offset >= kDays) continue;
+        const auto i = static_cast<std::size_t>(std::max<std::int64_t>(0, *offset));
+        ++t.days[i].expected_reviews;
+        // Recall is judged on the day of the review, counted from the previous review.
+        const auto elapsed = days_between(s.last_reviewed, t.days[i].date);
+        if (!elapsed) continue;
+        recall_sum[i] +=
+            predicted_recall(params, static_cast<double>(*elapsed), s.stability > 0 ? s.stability : fallback);
+        ++with_recall[i];
+    }
+    for (std::size_t i = 0; i < kDays; ++i)
+        if (with_recall[i] > 0)
+            t.days[i].expected_accuracy = rounded(100.0 * recall_sum[i] / static_cast<double>(with_recall[i]));
+    return t;
+}
+
+json to_json(const ForgettingCurve& c) {
+    json points = json::array();
+    for (const auto& p : c.points)
+        points.push_back({{"label", p.label},
+                          {"from", p.from},
+                          {"to", p.to == std::numeric_limits<std::int64_t>::max() ? json() : json(p.to)},
+                          {"mean_days", p.mean_days},
+                          {"reviews", p.reviews},
+                          {"recalled", p.recalled},
+                          {"measured_pct", p.measured_pct},
+                          {"predicted_pct", p.predicted_pct}});
+    return {{"enough", c.enough},
+            {"min_reviews", kCurveMinReviews},
+            {"reviews", c.reviews},
+            {"stability", c.stability},
+            {"points", std::move(points)}};
+}
+
+json to_json(const PressureForecast& f) {
+    json days = json::array();
+    for (const auto& d : f.days) days.push_back({{"date", d.date}, {"due", d.due}, {"over_limit", d.over_limit}});
+    return {{"limit", f.limit},         {"days", std::move(days)}, {"total", f.total},  {"peak", f.peak},
+            {"over_days", f.over_days}, {"average", f.average},    {"advice", f.advice}};
+}
+
+json to_json(const TrendPrediction& t) {
+    json days = json::array();
+    for (const auto& d : t.days)
+        days.push_back({{"date", d.date},
+                        {"expected_reviews", d.expected_reviews},
+                        {"expected_accuracy", d.expected_accuracy ? json(*d.expected_accuracy) : json()}});
+    return {
+        {"enough", t.enough}, {"min_days", kTrendMinDays}, {"history_days", t.history_days}, {"days", std::move(days)}};
+}
+
+}  // namespace core
