@@ -76,9 +76,11 @@ TEST(Quiz, PrefersTheSamePartOfSpeechAndANearFrequency) {
     f.lexicon["abscond"] = {"v", 19000, {}};
     for (int round = 0; round < 10; ++round) {
         f.core->rng().seed(static_cast<std::uint64_t>(round));
-        for (const auto& q : f.generate("choice", 9))
-            if (q["english"] == "run")
+        for (const auto& q : f.generate("choice", 9)) {
+            if (q["english"] == "run") {
                 EXPECT_EQ(wrong_options(q), (std::set<std::string>{"v. 走", "v. 跳", "v. 游泳"}));
+            }
+        }
     }
 }
 
