@@ -44,11 +44,7 @@ describe("frame", () => {
   });
 
   it("shows a placeholder inside the frame for screens not built yet", async () => {
-    for (const [path, active] of [
-      ["/progress", "进度"],
-      ["/words", "词库"],
-      ["/report", null],
-    ]) {
+    for (const [path, active] of [["/settings", "设置"]]) {
       await page.goto(server.base + path);
       await page.getByText("此页面正在建设中").waitFor();
       const current = page.locator('nav a[aria-current="page"]');
