@@ -48,74 +48,61 @@ describe("practice screens", () => {
     rmSync(dataDir, { recursive: true, force: true });
   });
 
-  // Skipped: on the merged tree the spelling feedback never appears; to be found and mended.
-  it(
-    "a spelling quiz: a wrong answer goes to the wrong-word book, the quiz completes the day's task",
-    {
-      skip: "the spelling feedback does not appear on the merged tree",
-    },
-    async () => {
-      await open("/quiz");
-      await page.getByText("测试中心").waitFor();
-      // "已学单词" finds nothing before any review: the empty view.
-      await page.getByTestId("quiz-mode-spelling").click();
-      await page.getByText("词库为空，先导入一些单词再测试。").waitFor();
-      await button("返回").click();
+  it("a spelling quiz: a wrong answer goes to the wrong-word book, the quiz completes the day's task", async () => {
+    await open("/quiz");
+    await page.getByText("测试中心").waitFor();
+    // "已学单词" finds nothing before any review: the empty view.
+    await page.getByTestId("quiz-mode-spelling").click();
+    await page.getByText("词库为空，先导入一些单词再测试。").waitFor();
+    await button("返回").click();
 
-      await button("全部词库").click();
-      await button("5").click();
-      await page.getByTestId("quiz-mode-spelling").click();
-      await page.getByTestId("quiz-question").waitFor();
-      assert.equal(
-        await page.getByTestId("quiz-position").innerText(),
-        "1 / 4",
+    await button("全部词库").click();
+    await button("5").click();
+    await page.getByTestId("quiz-mode-spelling").click();
+    await page.getByTestId("quiz-question").waitFor();
+    assert.equal(await page.getByTestId("quiz-position").innerText(), "1 / 4");
+    for (let i = 0; i < 4; i++) {
+      const meaning = await page.getByTestId("quiz-meaning").innerText();
+      // The field has the focus as soon as the question shows: type at once and confirm with Enter.
+      await page.keyboard.type(
+        i === 0 ? "wrongword" : `  ${ENGLISH_OF[meaning].toUpperCase()} `,
       );
-      for (let i = 0; i < 4; i++) {
-        const meaning = await page.getByTestId("quiz-meaning").innerText();
-        // The field has the focus: type and confirm with Enter.
-        await page.keyboard.type(
-          i === 0 ? "wrongword" : `  ${ENGLISH_OF[meaning].toUpperCase()} `,
-        );
-        await page.keyboard.press("Enter");
-        await page.getByTestId("quiz-feedback").waitFor();
-        if (i === 0) {
-          await page.getByText("已加入错题本").waitFor();
-          await shot("quiz-feedback");
-        } else await page.getByText("回答正确").waitFor();
-        await page.keyboard.press("Enter"); // 下一题 / 查看结果 holds the focus
-      }
-      await page.getByTestId("quiz-result").waitFor();
-      await page.getByText("正确 3 / 4").waitFor();
-      await page.getByText("+24 XP").waitFor();
-      await shot("quiz-result");
+      await page.keyboard.press("Enter");
+      await page.getByTestId("quiz-feedback").waitFor();
+      if (i === 0) {
+        await page.getByText("已加入错题本").waitFor();
+        await shot("quiz-feedback");
+      } else await page.getByText("回答正确").waitFor();
+      await page.keyboard.press("Enter"); // 下一题 / 查看结果 holds the focus
+    }
+    await page.getByTestId("quiz-result").waitFor();
+    await page.getByText("正确 3 / 4").waitFor();
+    await page.getByText("+24 XP").waitFor();
+    await shot("quiz-result");
 
-      const tasks = await server.invoke("dailyTasks");
-      const quiz = tasks.tasks.find((t) => t.title === "完成测验");
-      assert.equal(quiz.done, 1);
+    const tasks = await server.invoke("dailyTasks");
+    const quiz = tasks.tasks.find((t) => t.title === "完成测验");
+    assert.equal(quiz.done, 1);
 
-      await button("查看错题本").click();
-      await page.waitForURL(/\/wrong-words$/);
-      await page.getByTestId("wrong-word").first().waitFor();
-      assert.equal(await page.getByTestId("wrong-total").innerText(), "1");
-      await page.getByText("你的答案：wrongword").waitFor();
-      await page.getByTestId("wrong-advice").waitFor();
-      await shot("wrong-words");
+    await button("查看错题本").click();
+    await page.waitForURL(/\/wrong-words$/);
+    await page.getByTestId("wrong-word").first().waitFor();
+    assert.equal(await page.getByTestId("wrong-total").innerText(), "1");
+    await page.getByText("你的答案：wrongword").waitFor();
+    await page.getByTestId("wrong-advice").waitFor();
+    await shot("wrong-words");
 
-      // The special queue of the recent group, worked through on the MMS review screen.
-      await button("复习近期错题").click();
-      await page.waitForURL(/\/review-mms\?queue=wrong_words$/);
-      await page.getByTestId("queue-badge").waitFor();
-      assert.equal(
-        await page.getByTestId("review-counter").innerText(),
-        "1 / 1",
-      );
-      await page.keyboard.press("Space");
-      await page.keyboard.press("1");
-      await page.getByTestId("review-mms-finished").waitFor();
-      await page.getByText("这组专项错题已经复习完。").waitFor();
-      assert.equal((await server.invoke("getReviewQueue")).queue, null);
-    },
-  );
+    // The special queue of the recent group, worked through on the MMS review screen.
+    await button("复习近期错题").click();
+    await page.waitForURL(/\/review-mms\?queue=wrong_words$/);
+    await page.getByTestId("queue-badge").waitFor();
+    assert.equal(await page.getByTestId("review-counter").innerText(), "1 / 1");
+    await page.keyboard.press("Space");
+    await page.keyboard.press("1");
+    await page.getByTestId("review-mms-finished").waitFor();
+    await page.getByText("这组专项错题已经复习完。").waitFor();
+    assert.equal((await server.invoke("getReviewQueue")).queue, null);
+  });
 
   it("a choice quiz by keyboard: digits answer, Enter moves on", async () => {
     await open("/quiz");

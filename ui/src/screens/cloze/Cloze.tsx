@@ -1,6 +1,6 @@
 // "/cloze": a cloze bank's sentences in random order, each blank typed and graded.
 import type { ComponentChildren } from "preact";
-import { useEffect, useRef, useState } from "preact/hooks";
+import { useLayoutEffect, useRef, useState } from "preact/hooks";
 import { Volume2 } from "lucide-preact";
 import { speak } from "../../lib/speech";
 import { BackButton, ProgressBar, Skeleton } from "../../components/ui";
@@ -117,7 +117,8 @@ function Session({ items, onDone }: { items: ClozeItem[]; onDone: (score: number
   const parts = splitDisplay(item.display);
   const last = index === items.length - 1;
 
-  useEffect(() => {
+  // Focus moves as the item is drawn, so keys typed right after Enter are not lost.
+  useLayoutEffect(() => {
     if (graded) next.current?.focus();
     else first.current?.focus();
   }, [index, graded]);

@@ -1,6 +1,6 @@
 // "/quiz": choice, spelling and listening questions over the library; wrong answers go to the
 // wrong-word book, the finished quiz earns experience points.
-import { useEffect, useRef, useState } from "preact/hooks";
+import { useEffect, useLayoutEffect, useRef, useState } from "preact/hooks";
 import { ArrowLeft, CircleCheckBig, Headphones, ListChecks, PenLine, Trophy, Volume2 } from "lucide-preact";
 import { invoke } from "../../lib/core";
 import { navigate } from "../../lib/router";
@@ -186,7 +186,9 @@ function QuizRun({
     return () => clearTimeout(timer);
   }, [index]);
 
-  useEffect(() => {
+  // The focus moves as the question or its feedback is drawn, not a frame later: keys typed
+  // right after Enter belong to the next field and must not be lost.
+  useLayoutEffect(() => {
     if (answer) next.current?.focus();
     else field.current?.focus();
   }, [answer, index]);
