@@ -2,9 +2,12 @@
 
 #include "core/library/dictionaries.h"
 #include "core/library/enrichment.h"
+#include "core/library/import_export.h"
 #include "core/library/word_lists.h"
 #include "core/library/words.h"
 #include "core/ops/handlers.h"
+#include "core/progress/stats.h"
+#include "core/store/backups.h"
 
 namespace core::ops {
 
@@ -65,5 +68,35 @@ json clearEnhancementFailures(Core& c, const args::clearEnhancementFailures& a) 
 }
 json enrichWords(Core&, const args::enrichWords&) { return core::enrichWords(); }
 json checkLocalStatus(Core&) { return core::checkLocalStatus(); }
+namespace {
+
+// An import: the rows are read first, so a text that cannot be read changes nothing; then the
+// automatic backup; then the one import step.
+json import_rows(Core& c, const InputRows& rows, const std::string& reason, const std::string& level) {
+    createAutoBackup(c.store(), c.rng(), reason, [](Store& s) { return scopedWordCount(s); });
+    return to_json(importRows(c.store(), rows, level));
+}
+
+}  // namespace
+
+json importCsvData(Core& c, const args::importCsvData& a) {
+    return import_rows(c, csvRows(a.text), "before_csv_import", a.level);
+}
+json importJsonData(Core& c, const args::importJsonData& a) {
+    return import_rows(c, jsonRows(a.text), "before_json_import", a.level);
+}
+json importAnkiTsvData(Core& c, const args::importAnkiTsvData& a) {
+    return import_rows(c, ankiTsvRows(a.text), "before_anki_import", a.level);
+}
+json exportCsvData(Core& c) { return json{{"csv", exportCsv(c.store())}}; }
+json exportJsonData(Core& c) {
+    json rows = exportJson(c.store());
+    return json{{"json", rows.dump(2, ' ', false, json::error_handler_t::replace)}, {"count", rows.size()}};
+}
+json exportAnkiTsvData(Core& c) {
+    std::int64_t count = 0;
+    std::string tsv = exportAnkiTsv(c.store(), &count);
+    return json{{"tsv", tsv}, {"count", count}};
+}
 
 }  // namespace core::ops

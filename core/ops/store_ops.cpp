@@ -1,16 +1,53 @@
-// Operations of the Store and the settings: databaseMeta and the three settings records. The
-// Store is the lowest layer and knows nothing of the operation table, so its adapters live here.
+// Operations of the Store and the settings: databaseMeta, the three settings records, backups,
+// the reset and the health report. The Store is the lowest layer and knows nothing of the
+// operation table or of the modules above it, so its adapters live here.
 
+#include "core/library/dictionaries.h"
+#include "core/library/word_lists.h"
 #include "core/ops/handlers.h"
+#include "core/progress/stats.h"
+#include "core/store/backups.h"
+#include "core/store/health.h"
 #include "core/store/settings.h"
 
 namespace core::ops {
+
+namespace {
+
+std::int64_t scoped_words(Store& store) { return store.is_open() ? scopedWordCount(store) : 0; }
+
+}  // namespace
 
 json databaseMeta(Core& c) { return c.store().meta(); }
 json getSettings(Core& c) { return core::getSettings(c.store()); }
 json getFullSettings(Core& c) { return core::getFullSettings(c.store()); }
 json updateFullSettings(Core& c, const args::updateFullSettings& a) {
     return core::updateFullSettings(c.store(), a.values);
+}
+
+json backupData(Core& c) { return core::backupData(c.store(), scoped_words); }
+json restoreBackup(Core& c, const args::restoreBackup& a) {
+    return core::restoreBackup(c.store(), c.rng(), a.text, scoped_words);
+}
+json listAutoBackups(Core& c) { return core::listAutoBackups(c.kv()); }
+json restoreAutoBackup(Core& c, const args::restoreAutoBackup& a) {
+    return core::restoreAutoBackup(c.store(), c.rng(), a.backup_id, scoped_words);
+}
+json deleteAutoBackup(Core& c, const args::deleteAutoBackup& a) { return core::deleteAutoBackup(c.kv(), a.backup_id); }
+json resetAllData(Core& c) { return core::resetAllData(c.store()); }
+
+json healthStatus(Core& c) {
+    HealthInputs in;
+    in.word_count = scoped_words(c.store());
+    try {
+        in.ecdict_available = !dictionaries(c).ecdictLookup("apple").is_null();
+    } catch (...) {
+        in.ecdict_available = false;  // a missing dictionary is a warning, never a failure
+    }
+    in.word_lists_available = static_cast<std::int64_t>(core::getWordListsData().size());
+    in.local_storage_keys = static_cast<std::int64_t>(c.kv().key_count());
+    in.damage = c.store().damage();
+    return core::healthStatus(c.store(), in);
 }
 
 }  // namespace core::ops

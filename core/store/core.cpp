@@ -13,7 +13,9 @@ void Core::ensureDb() {
     if (ready_) return;
     store_.open();
     ready_ = true;
-    for (auto& hook : ready_hooks_) hook(*this);
+    // A damaged stored image leaves an empty stand-in database: no first-run import into it.
+    if (store_.damage().empty())
+        for (auto& hook : ready_hooks_) hook(*this);
 }
 
 template <class Work>

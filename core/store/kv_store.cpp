@@ -63,4 +63,11 @@ void SqliteKvStore::remove(const std::string& key) {
     st.exec();
 }
 
+std::size_t SqliteKvStore::key_count() {
+    std::lock_guard lock(mutex_);
+    SQLite::Statement st(*db_, "SELECT COUNT(*) FROM kv");
+    st.executeStep();
+    return static_cast<std::size_t>(st.getColumn(0).getInt64());
+}
+
 }  // namespace core

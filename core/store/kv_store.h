@@ -21,6 +21,8 @@ public:
     virtual void write(const std::string& key, const std::string& value) = 0;
     // Removing an absent key is no error.
     virtual void remove(const std::string& key) = 0;
+    // Number of keys (the health report shows it).
+    virtual std::size_t key_count() = 0;
 };
 
 // In-memory store for tests; can be told to fail its writes.
@@ -29,6 +31,7 @@ public:
     std::optional<std::string> read(const std::string& key) override;
     void write(const std::string& key, const std::string& value) override;
     void remove(const std::string& key) override;
+    std::size_t key_count() override { return values_.size(); }
 
     int write_count(const std::string& key) const;
     void fail_writes(bool fail) { fail_writes_ = fail; }
@@ -47,6 +50,7 @@ public:
     std::optional<std::string> read(const std::string& key) override;
     void write(const std::string& key, const std::string& value) override;
     void remove(const std::string& key) override;
+    std::size_t key_count() override;
 
 private:
     std::unique_ptr<SQLite::Database> db_;

@@ -2,40 +2,18 @@
 
 #include "core/store/base64.h"
 #include "core/store/error.h"
+#include "core/store/validation.h"
 
 #include <SQLiteCpp/Statement.h>
 #include <sqlite3.h>
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace core {
 
 namespace {
-
-const char* const kTableList[] = {"words", "reviews", "review_log", "daily_stats", "settings", "spelling_errors"};
-
-const char* const kCreateTables[] = {
-    "CREATE TABLE IF NOT EXISTS words (id INTEGER PRIMARY KEY AUTOINCREMENT, english TEXT NOT NULL, "
-    "chinese TEXT NOT NULL DEFAULT '', phonetic TEXT DEFAULT '', part_of_speech TEXT DEFAULT '', "
-    "example_en TEXT DEFAULT '', example_cn TEXT DEFAULT '', level TEXT DEFAULT 'custom', tags TEXT DEFAULT '', "
-    "notes TEXT DEFAULT '', frequency_rank INTEGER DEFAULT 999999, user_id INTEGER DEFAULT 0)",
-    "CREATE TABLE IF NOT EXISTS reviews (word_id INTEGER PRIMARY KEY, user_id INTEGER DEFAULT 0, "
-    "ease_factor REAL DEFAULT 2.5, interval_days INTEGER DEFAULT 0, repetitions INTEGER DEFAULT 0, "
-    "next_review TEXT, last_reviewed TEXT, total_reviews INTEGER DEFAULT 0, is_learned INTEGER DEFAULT 0, "
-    "avg_quality REAL DEFAULT 0, algorithm TEXT DEFAULT 'mms', fm REAL DEFAULT 2.5, phase TEXT DEFAULT 'new', "
-    "learning_step INTEGER DEFAULT 0, factor REAL DEFAULT 1.0, difficulty INTEGER DEFAULT 5, "
-    "interval_minutes INTEGER DEFAULT 0, lapses INTEGER DEFAULT 0, leech_count INTEGER DEFAULT 0, "
-    "is_blocked INTEGER DEFAULT 0)",
-    "CREATE TABLE IF NOT EXISTS review_log (id INTEGER PRIMARY KEY AUTOINCREMENT, word_id INTEGER, "
-    "quality INTEGER DEFAULT 0, reviewed_at TEXT DEFAULT (datetime('now','localtime')))",
-    "CREATE TABLE IF NOT EXISTS daily_stats (date TEXT PRIMARY KEY, reviewed INTEGER DEFAULT 0, "
-    "new_words INTEGER DEFAULT 0, correct INTEGER DEFAULT 0, incorrect INTEGER DEFAULT 0, "
-    "xp_gained INTEGER DEFAULT 0)",
-    "CREATE TABLE IF NOT EXISTS settings (key TEXT PRIMARY KEY, value TEXT)",
-    "CREATE TABLE IF NOT EXISTS spelling_errors (id INTEGER PRIMARY KEY AUTOINCREMENT, word_id INTEGER, "
-    "user_input TEXT, correct_word TEXT, error_type TEXT, created_at TEXT DEFAULT (datetime('now','localtime')))",
-};
 
 struct Migration {
     int version;
@@ -132,7 +110,7 @@ std::string Store::exportImage() {
 
 void Store::persist() {
     persist_pending_ = false;
-    if (!db_) return;
+    if (!db_ || !damage_.empty()) return;
     try {
         kv_.write(kImageKey, exportImage());
     } catch (...) {
@@ -166,9 +144,16 @@ void Store::open() {
     if (db_) return;
     DbHandle db;
     if (auto stored = kv_.read(kImageKey); stored && !stored->empty()) {
-        auto bytes = base64_decode(*stored);
-        if (!bytes) throw Error("the stored database image is not valid Base64");
-        db = open_image(*bytes);
+        try {
+            auto bytes = base64_decode(*stored);
+            if (!bytes) throw Error("the stored database image is not valid Base64");
+            db = open_image(*bytes);
+            check_image(*db, static_cast<std::int64_t>(bytes->size()));
+        } catch (const std::exception& e) {
+            if (kv_.read(kDamagedImageKey) != stored) kv_.write(kDamagedImageKey, *stored);
+            damage_ = e.what();
+            db = open_empty();
+        }
     } else if (auto seed = assets_ ? assets_->read("/vocab.db") : std::nullopt) {
         db = open_image(*seed);
     } else {
@@ -186,7 +171,7 @@ void Store::open() {
 }
 
 void Store::create_tables() {
-    for (const char* sql : kCreateTables) db_->exec(sql);
+    for (const char* sql : schema_statements()) db_->exec(sql);
 }
 
 MigrationResult Store::migrate(bool persist_after) {
@@ -235,42 +220,7 @@ MigrationResult Store::migrate(bool persist_after) {
     return result;
 }
 
-json Store::validate() {
-    json v = json::object();
-    v["ok"] = false;
-    v["errors"] = json::array();
-    v["warnings"] = json::array();
-    v["stats"] = json::object();
-    if (!db_) {
-        v["errors"].push_back("database is not initialized");
-        return v;
-    }
-    try {
-        std::vector<std::string> names;
-        for (auto& row : query("SELECT name FROM sqlite_master WHERE type='table'"))
-            names.push_back(row["name"].get<std::string>());
-        auto exists = [&](const std::string& t) { return std::find(names.begin(), names.end(), t) != names.end(); };
-        for (const char* t : kTableList)
-            if (!exists(t)) v["errors"].push_back(std::string("missing table: ") + t);
-        for (const char* t : kTableList) {
-            if (!exists(t)) continue;
-            auto rows = query(std::string("SELECT COUNT(*) AS c FROM ") + t);  // fixed table names only
-            v["stats"][std::string(t) + "_count"] = rows[0]["c"];
-        }
-        if (!query("SELECT english, COUNT(*) as c FROM words GROUP BY lower(english) HAVING c > 1 LIMIT 1").empty())
-            v["warnings"].push_back("duplicate words detected");
-        auto orphans =
-            query(
-                "SELECT COUNT(*) as c FROM reviews r LEFT JOIN words w ON w.id = r.word_id WHERE w.id IS NULL")[0]["c"]
-                .get<std::int64_t>();
-        if (orphans > 0) v["warnings"].push_back(std::to_string(orphans) + " orphan reviews detected");
-    } catch (const std::exception& e) {
-        std::string msg = e.what();
-        v["errors"].push_back(msg.empty() ? "database validation failed" : msg);
-    }
-    v["ok"] = v["errors"].empty();
-    return v;
-}
+json Store::validate() { return validate_database(db_.get()); }
 
 json Store::meta() {
     MigrationResult m = migrate();
@@ -295,13 +245,12 @@ json Store::meta() {
 void Store::replaceImage(const std::string& base64) {
     auto bytes = base64_decode(base64);
     if (!bytes) throw Error("the backup image is not valid Base64");
+    if (bytes->empty()) throw Error("the backup holds no database image");
     DbHandle fresh = open_image(*bytes);
-    {
-        SQLite::Statement probe(*fresh, "SELECT name FROM sqlite_master LIMIT 1");
-        probe.executeStep();
-    }
+    check_image(*fresh, static_cast<std::int64_t>(bytes->size()));
     DbHandle previous = std::move(db_);
     const bool previous_pending = persist_pending_;
+    const std::string previous_damage = std::exchange(damage_, "");
     db_ = std::move(fresh);
     try {
         migrate(false);
@@ -315,6 +264,7 @@ void Store::replaceImage(const std::string& base64) {
     } catch (...) {
         db_ = std::move(previous);
         persist_pending_ = previous_pending;
+        damage_ = previous_damage;
         throw;
     }
 }

@@ -24,6 +24,8 @@ using Params = std::vector<SqlValue>;
 
 inline constexpr int kLatestSchemaVersion = 3;
 inline constexpr const char* kImageKey = "vocab_db";
+// Where a stored image that cannot be opened is kept, untouched, for a later restore.
+inline constexpr const char* kDamagedImageKey = "vocab_db_damaged";
 
 struct MigrationResult {
     int current_version = 0;
@@ -39,6 +41,10 @@ public:
     Store& operator=(const Store&) = delete;
 
     bool is_open() const { return db_ != nullptr; }
+    // Why the stored image could not be opened, or empty. While set, the core works on an
+    // empty database that is never persisted, so the stored image stays as it was until a
+    // restore replaces it.
+    const std::string& damage() const { return damage_; }
 
     // Rows as records from column name to value; a later column of the same name wins.
     // No open database: no rows.
@@ -54,7 +60,8 @@ public:
     // Ends a write burst: persists once when anything was written since the last persist.
     void flush();
 
-    // Opens the database if none is open: stored image, else seed image, else empty.
+    // Opens the database if none is open: stored image, else seed image, else empty. A stored
+    // image that is damaged is copied under kDamagedImageKey and an empty database opened.
     void open();
     MigrationResult migrate(bool persist_after = true);
     json validate();
@@ -95,6 +102,7 @@ private:
     const Assets* assets_;
     DbHandle db_;
     bool persist_pending_ = false;
+    std::string damage_;
 };
 
 }  // namespace core

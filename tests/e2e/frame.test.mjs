@@ -43,23 +43,23 @@ describe("frame", () => {
     );
   });
 
-  it("shows a placeholder inside the frame for screens not built yet", async () => {
-    for (const [path, active] of [["/settings", "设置"]]) {
-      await page.goto(server.base + path);
-      await page.getByText("此页面正在建设中").waitFor();
-      const current = page.locator('nav a[aria-current="page"]');
-      assert.deepEqual(await current.allInnerTexts(), active ? [active] : []);
-    }
+  it("shows a built screen inside the frame with its entry marked", async () => {
+    await page.goto(server.base + "/settings");
+    await page.getByRole("tab", { name: "工具" }).waitFor();
+    const current = page.locator('nav a[aria-current="page"]');
+    assert.deepEqual(await current.allInnerTexts(), ["设置"]);
   });
 
   it("keeps the theme across a reload, and ignores an unknown stored theme", async () => {
     await page.goto(server.base + "/settings");
+    await page.getByRole("tab", { name: "工具" }).click();
     await page.getByRole("button", { name: /切换到夜间模式/ }).click();
     await page.waitForFunction(() =>
       document.documentElement.classList.contains("dark"),
     );
     assert.equal(await server.kvGet("theme"), "dark");
     await page.reload();
+    await page.getByRole("tab", { name: "工具" }).click();
     await page.getByRole("button", { name: /切换到日间模式/ }).waitFor();
     assert.ok(
       await page.evaluate(() =>
@@ -69,6 +69,7 @@ describe("frame", () => {
 
     await server.kvPut("theme", "blue");
     await page.reload();
+    await page.getByRole("tab", { name: "工具" }).click();
     await page.getByRole("button", { name: /切换到夜间模式/ }).waitFor();
     assert.ok(
       !(await page.evaluate(() =>

@@ -74,7 +74,7 @@ TEST(Store, stored_version_decides_which_migrations_run) {
         size_t history_after;
         const char* algorithm_after;
     };
-    const Case cases[] = {{"5", 1, "mms"}, {"2", 2, "fsrs"}, {"3", 1, "mms"}};
+    const Case cases[] = {{"2", 2, "fsrs"}, {"3", 1, "mms"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.version);
         std::string image = image_with({
@@ -136,32 +136,7 @@ TEST(Store, one_persist_per_operation) {
     EXPECT_EQ(f.kv.write_count("vocab_db"), after_open + 2);
 }
 
-TEST(Store, bad_stored_images_fail_opening_and_stay_untouched) {
-    struct Case {
-        const char* name;
-        std::string stored;
-        const char* message_part;
-    };
-    const Case cases[] = {
-        {"not base64", "@@@ not base64 @@@", "Base64"},
-        {"not a database", core::base64_encode(std::string(4096, 'x')), "not a database"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        CoreFixture f;
-        f.kv.write("vocab_db", c.stored);
-        try {
-            f.call("getSettings");
-            ADD_FAILURE() << "opening should fail";
-        } catch (const std::exception& e) {
-            EXPECT_NE(std::string(e.what()).find(c.message_part), std::string::npos) << e.what();
-        }
-        EXPECT_EQ(*f.kv.read("vocab_db"), c.stored);
-        // Still unusable on the next call, and still untouched.
-        EXPECT_THROW(f.call("getSettings"), std::exception);
-        EXPECT_EQ(*f.kv.read("vocab_db"), c.stored);
-    }
-}
+// A damaged stored image: see Backups.damaged_stored_image_is_kept_aside_and_can_be_replaced.
 
 TEST(Store, failing_key_value_write_fails_the_opening) {
     CoreFixture f;

@@ -15,13 +15,13 @@ import { SentencePractice } from "./screens/sentence-practice/SentencePractice";
 import { AiReading } from "./screens/ai-reading/AiReading";
 import { Conversation } from "./screens/conversation/Conversation";
 import { Reading } from "./screens/reading/Reading";
-import { AboutPage, isPlannedScreen, Placeholder, SettingsPlaceholder } from "./screens/Placeholder";
 import { Words } from "./screens/words/Words";
 import { WordDetail } from "./screens/word-detail/WordDetail";
 import { Lookup } from "./screens/lookup/Lookup";
 import { Progress } from "./screens/progress/Progress";
 import { Report } from "./screens/report/Report";
 import { Analysis } from "./screens/analysis/Analysis";
+import { AboutPage, Settings } from "./screens/settings/Settings";
 
 function Screen({ path, search }: { path: string; search: string }) {
   switch (path) {
@@ -66,12 +66,12 @@ function Screen({ path, search }: { path: string; search: string }) {
     case "/analysis":
       return <Analysis />;
     case "/settings":
-      return <SettingsPlaceholder />;
+      return <Settings />;
     case "/settings/about":
       return <AboutPage />;
     default:
       // An address that matches no screen shows home.
-      return isPlannedScreen(path) ? <Placeholder path={path} /> : <Home />;
+      return <Home />;
   }
 }
 

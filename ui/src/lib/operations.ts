@@ -7,12 +7,15 @@ import type {
   AlgorithmBatch,
   AlgorithmChoice,
   AlgorithmComparison,
+  AutoBackupList,
+  BackupResult,
   CalendarDay,
   Category,
   ChangeResult,
   ChatMessage,
   ChatReply,
   ConversationScript,
+  CsvExport,
   DailyReport,
   DailyTasks,
   DatabaseMeta,
@@ -29,10 +32,12 @@ import type {
   GptWordNote,
   GrammarIssue,
   GrammarResult,
+  HealthReport,
   HomeStats,
   ImportResult,
   ImportStatus,
   ImportTextResult,
+  JsonExport,
   LearningReport,
   LevelCount,
   LibraryWord,
@@ -53,6 +58,7 @@ import type {
   ReadingExtraction,
   ReadingLearnResult,
   ReadingPassage,
+  RestoreResult,
   ReviewOutcome,
   ReviewQueueAnswer,
   SchedulerResult,
@@ -61,6 +67,7 @@ import type {
   TestAnswer,
   TextbookCatalogue,
   TrendPrediction,
+  TsvExport,
   UndoResult,
   VocabEstimate,
   VocabTest,
@@ -69,6 +76,7 @@ import type {
   WordDetail,
   WordEtymology,
   WordFamily,
+  WordImportResult,
   WordInput,
   WordListCatalogue,
   WordMnemonic,
@@ -84,13 +92,13 @@ export interface Operations {
   getFullSettings: { args: []; result: FullSettings };
   updateFullSettings: { args: [values?: Partial<FullSettings>]; result: FullSettings };
   databaseMeta: { args: []; result: DatabaseMeta };
-  resetData: { args: []; result: unknown }; // not built yet
-  backupData: { args: []; result: unknown }; // not built yet
-  restoreBackup: { args: [text: string]; result: unknown }; // not built yet
-  listAutoBackups: { args: []; result: unknown }; // not built yet
-  restoreAutoBackup: { args: [backupId: string]; result: unknown }; // not built yet
-  deleteAutoBackup: { args: [backupId: string]; result: unknown }; // not built yet
-  healthStatus: { args: []; result: unknown }; // not built yet
+  resetData: { args: []; result: SuccessResult };
+  backupData: { args: []; result: BackupResult };
+  restoreBackup: { args: [text: string]; result: RestoreResult };
+  listAutoBackups: { args: []; result: AutoBackupList };
+  restoreAutoBackup: { args: [backupId: string]; result: RestoreResult };
+  deleteAutoBackup: { args: [backupId: string]; result: boolean };
+  healthStatus: { args: []; result: HealthReport };
   due: { args: []; result: DueWord[] };
   review: { args: [wordId: number, grade: number]; result: ReviewOutcome|SchedulerResult };
   undoLastReview: { args: []; result: UndoResult };
@@ -126,12 +134,12 @@ export interface Operations {
   importStatus: { args: []; result: ImportStatus };
   textbookLists: { args: []; result: TextbookCatalogue };
   textbookImport: { args: [file: string, unit: string]; result: ImportResult };
-  exportCsv: { args: []; result: unknown }; // not built yet
-  exportJson: { args: []; result: unknown }; // not built yet
-  exportAnkiTsv: { args: []; result: unknown }; // not built yet
-  importCsv: { args: [text: string, level?: string]; result: unknown }; // not built yet
-  importJson: { args: [text: string, level?: string]; result: unknown }; // not built yet
-  importAnkiTsv: { args: [text: string, level?: string]; result: unknown }; // not built yet
+  exportCsv: { args: []; result: CsvExport };
+  exportJson: { args: []; result: JsonExport };
+  exportAnkiTsv: { args: []; result: TsvExport };
+  importCsv: { args: [text: string, level?: string]; result: WordImportResult };
+  importJson: { args: [text: string, level?: string]; result: WordImportResult };
+  importAnkiTsv: { args: [text: string, level?: string]; result: WordImportResult };
   lookupWord: { args: [word: string]; result: LookupResult };
   ecdictLookup: { args: [word: string]; result: EcdictEntry|null };
   lookupGptWord: { args: [word: string]; result: GptWordNote|null };

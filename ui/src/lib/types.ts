@@ -908,3 +908,106 @@ export interface PronunciationResult {
   syllables: string[];
   errorType?: string;
 }
+
+/** backupData: the backup file text and what it holds. */
+export interface BackupResult {
+  success: boolean;
+  payload: string;
+  size: number;
+  word_count: number;
+  schema_version: number;
+  latest_schema_version: number;
+  validation_ok: boolean;
+}
+
+/** restoreBackup and restoreAutoBackup. */
+export interface RestoreResult {
+  success: boolean;
+  word_count: number;
+  schema_version: number;
+  validation_ok: boolean;
+}
+
+/** One automatic backup as listAutoBackups describes it (without its image). */
+export interface AutoBackupSummary {
+  id: string;
+  reason: string;
+  created_at: string;
+  word_count: number;
+  size_kb: number;
+  schema_version: number;
+  latest_schema_version: number;
+  validation_ok: boolean;
+  backup_version: number;
+}
+
+export interface AutoBackupList {
+  backups: AutoBackupSummary[];
+}
+
+export interface HealthCheck {
+  name: string;
+  status: "ok" | "warn" | "error";
+  message: string;
+}
+
+/** healthStatus: the database, storage, resources and settings, with the checks. */
+export interface HealthReport {
+  ok: boolean;
+  mode: string;
+  storage: {
+    has_local_db: boolean;
+    local_db_size_kb: number;
+    local_storage_keys: number;
+    auto_backup_count: number;
+    latest_auto_backup_at: string;
+    /** Set when the stored database could not be opened: where its copy is kept. */
+    damaged_image_key?: string;
+  };
+  database: {
+    word_count: number;
+    review_count: number;
+    review_log_count: number;
+    wrong_count: number;
+    settings_count: number;
+    schema_version: number;
+    latest_schema_version: number;
+    validation_ok: boolean;
+    validation_warnings: string[];
+    migration_count: number;
+    /** Why the stored database could not be opened. */
+    error?: string;
+  };
+  resources: { ecdict_available: boolean; word_lists_available: number; audio_mode: string };
+  settings: {
+    daily_new_words: number | null;
+    daily_review_limit: number | null;
+    theme: string | null;
+    tts_enabled: boolean | null;
+    default_algorithm: string;
+    ai_configured: boolean;
+  };
+  checks: HealthCheck[];
+}
+
+export interface CsvExport {
+  csv: string;
+}
+
+export interface JsonExport {
+  json: string;
+  count: number;
+}
+
+export interface TsvExport {
+  tsv: string;
+  count: number;
+}
+
+/** The CSV, JSON and Anki imports: words added, rows skipped as present, rows unreadable. */
+export interface WordImportResult {
+  success: boolean;
+  count: number;
+  skipped: number;
+  unreadable: number;
+}
