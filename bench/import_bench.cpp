@@ -57,6 +57,6 @@ void BM_AutoBackup(benchmark::State& state) {
 
 BENCHMARK(BM_Baseline_Import10kIntoEmpty)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Import10kInto100k)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_AutoBackup)->Arg(3000)->Arg(50000)->Unit(benchmark::kMillisecond)->Iterations(8);
+BENCHMARK(BM_AutoBackup)->Arg(11348)->Arg(50000)->Unit(benchmark::kMillisecond)->Iterations(8);
 
 BENCHMARK_MAIN();
