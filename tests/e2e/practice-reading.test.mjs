@@ -87,7 +87,19 @@ describe("reading and conversation practice", () => {
 
   it("a dialogue is shown and three chat messages are answered", async () => {
     await page.goto(server.base + "/conversation");
-    await page.getByRole("radio", { name: "旅行" }).click();
+    // The topics are one radio group: Tab reaches the chosen one, the arrows move the choice.
+    await page.getByRole("radio", { name: "日常生活" }).focus();
+    await page.keyboard.press("ArrowRight");
+    assert.equal(
+      await page
+        .getByRole("radio", { name: "旅行" })
+        .getAttribute("aria-checked"),
+      "true",
+    );
+    assert.equal(
+      await page.evaluate(() => document.activeElement?.textContent),
+      "旅行",
+    );
     await page.getByRole("button", { name: "开始对话" }).click();
     await page.getByTestId("chat").waitFor();
     assert.equal(await page.getByTestId("partner-message").count(), 1);

@@ -6,6 +6,7 @@ import { LatestOnly } from "../../lib/load";
 import type { ReadingPassage } from "../../lib/types";
 import { notify } from "../../frame/notices";
 import { BackButton, Skeleton } from "../../components/ui";
+import { ChoiceGroup } from "../../components/choice-group";
 import { LETTERS, LEVELS, answeredCount, levelLabel, optionState, score, verdict, type Level } from "./lib";
 
 type Phase = "setup" | "loading" | "reading";
@@ -59,20 +60,7 @@ export function AiReading() {
         </div>
         <div class="card">
           <div class="mb-2 font-semibold">难度</div>
-          <div class="grid grid-cols-4 gap-2" role="radiogroup" aria-label="难度">
-            {LEVELS.map((l) => (
-              <button
-                type="button"
-                key={l.value}
-                role="radio"
-                aria-checked={level === l.value}
-                class={level === l.value ? "btn-primary" : "btn-secondary"}
-                onClick={() => setLevel(l.value)}
-              >
-                {l.label}
-              </button>
-            ))}
-          </div>
+          <ChoiceGroup label="难度" options={LEVELS} value={level} onChange={setLevel} />
         </div>
         <button type="button" class="btn-primary py-3" onClick={generate}>
           生成阅读文章

@@ -7,6 +7,7 @@ import * as speech from "../../lib/speech";
 import type { ChatMessage } from "../../lib/types";
 import { notify } from "../../frame/notices";
 import { BackButton } from "../../components/ui";
+import { ChoiceGroup } from "../../components/choice-group";
 import { CONVERSATION_LEVELS, FAILED_REPLY, TOPICS, historyFor, openingChat, replyText } from "./lib";
 
 type Phase = "setup" | "loading" | "chat";
@@ -81,37 +82,11 @@ export function Conversation() {
         {header}
         <section class="card">
           <div class="mb-2 font-semibold">选择话题</div>
-          <div class="grid grid-cols-4 gap-2" role="radiogroup" aria-label="选择话题">
-            {TOPICS.map((t) => (
-              <button
-                type="button"
-                key={t.value}
-                role="radio"
-                aria-checked={topic === t.value}
-                class={`${topic === t.value ? "btn-primary" : "btn-secondary"} px-2`}
-                onClick={() => setTopic(t.value)}
-              >
-                {t.label}
-              </button>
-            ))}
-          </div>
+          <ChoiceGroup label="选择话题" options={TOPICS} value={topic} onChange={setTopic} buttonClass="px-2" />
         </section>
         <section class="card">
           <div class="mb-2 font-semibold">难度</div>
-          <div class="grid grid-cols-4 gap-2" role="radiogroup" aria-label="难度">
-            {CONVERSATION_LEVELS.map((l) => (
-              <button
-                type="button"
-                key={l.value}
-                role="radio"
-                aria-checked={level === l.value}
-                class={level === l.value ? "btn-primary" : "btn-secondary"}
-                onClick={() => setLevel(l.value)}
-              >
-                {l.label}
-              </button>
-            ))}
-          </div>
+          <ChoiceGroup label="难度" options={CONVERSATION_LEVELS} value={level} onChange={setLevel} />
         </section>
         <button type="button" class="btn-primary py-3" onClick={start}>
           开始对话
