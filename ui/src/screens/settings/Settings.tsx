@@ -94,6 +94,56 @@ function Choice<T extends string | number | boolean>({
   );
 }
 
+function ChoiceRow<T extends string | number | boolean>({
+  label,
+  hint,
+  ...choice
+}: {
+  label: string;
+  hint: string;
+  value: T;
+  options: readonly [T, string][];
+  onChange: (v: T) => void;
+}) {
+  return (
+    <Row label={label} hint={hint}>
+      <Choice label={label} {...choice} />
+    </Row>
+  );
+}
+
+function WholeNumberRow({
+  label,
+  hint,
+  min,
+  max,
+  value,
+  fallback,
+  onChange,
+}: {
+  label: string;
+  hint: string;
+  min: number;
+  max: number;
+  value: number;
+  fallback: number;
+  onChange: (n: number) => void;
+}) {
+  return (
+    <Row label={label} hint={hint}>
+      <input
+        type="number"
+        min={min}
+        max={max}
+        class={FIELD}
+        aria-label={label}
+        value={value}
+        onChange={(e) => onChange(wholeOr((e.currentTarget as HTMLInputElement).value, fallback))}
+      />
+    </Row>
+  );
+}
+
 const ON_OFF: readonly [boolean, string][] = [
   [true, "开启"],
   [false, "关闭"],
@@ -123,44 +173,38 @@ function StudyTab({
     <>
       <section class="card divide-y divide-slate-100 dark:divide-slate-800">
         <h2 class="pb-2 font-semibold">学习参数</h2>
-        <Row label="每日新词数" hint="每次学习引入的新单词数量">
-          <input
-            type="number"
-            min={1}
-            max={999}
-            class={FIELD}
-            aria-label="每日新词数"
-            value={s.daily_new_words ?? 20}
-            onChange={(e) => change({ daily_new_words: wholeOr((e.currentTarget as HTMLInputElement).value, 20) })}
-          />
-        </Row>
-        <Row label="每日复习上限" hint="超过上限后不再安排复习">
-          <input
-            type="number"
-            min={1}
-            max={9999}
-            class={FIELD}
-            aria-label="每日复习上限"
-            value={s.daily_review_limit ?? 100}
-            onChange={(e) => change({ daily_review_limit: wholeOr((e.currentTarget as HTMLInputElement).value, 100) })}
-          />
-        </Row>
-        <Row label="英文释义" hint="翻卡后额外显示英文原版释义">
-          <Choice
-            label="英文释义"
-            value={!!s.show_english_def}
-            options={ON_OFF}
-            onChange={(v) => change({ show_english_def: v })}
-          />
-        </Row>
-        <Row label="词库排序" hint="词库页面单词的排列顺序">
-          <Choice
-            label="词库排序"
-            value={s.word_sort || "default"}
-            options={SORTS}
-            onChange={(v) => change({ word_sort: v })}
-          />
-        </Row>
+        <WholeNumberRow
+          label="每日新词数"
+          hint="每次学习引入的新单词数量"
+          min={1}
+          max={999}
+          value={s.daily_new_words ?? 20}
+          onChange={(n) => change({ daily_new_words: n })}
+          fallback={20}
+        />
+        <WholeNumberRow
+          label="每日复习上限"
+          hint="超过上限后不再安排复习"
+          min={1}
+          max={9999}
+          value={s.daily_review_limit ?? 100}
+          onChange={(n) => change({ daily_review_limit: n })}
+          fallback={100}
+        />
+        <ChoiceRow
+          label="英文释义"
+          hint="翻卡后额外显示英文原版释义"
+          value={!!s.show_english_def}
+          options={ON_OFF}
+          onChange={(v) => change({ show_english_def: v })}
+        />
+        <ChoiceRow
+          label="词库排序"
+          hint="词库页面单词的排列顺序"
+          value={s.word_sort || "default"}
+          options={SORTS}
+          onChange={(v) => change({ word_sort: v })}
+        />
         {named.length ? (
           <div class="py-2.5">
             <div class="text-sm font-medium">学习范围</div>
@@ -186,40 +230,36 @@ function StudyTab({
       </section>
       <section class="card divide-y divide-slate-100 dark:divide-slate-800">
         <h2 class="pb-2 font-semibold">发音设置</h2>
-        <Row label="发音" hint="关闭后所有发音功能不可用">
-          <Choice
-            label="发音"
-            value={s.tts_enabled !== false}
-            options={ON_OFF}
-            onChange={(v) => change({ tts_enabled: v })}
-          />
-        </Row>
+        <ChoiceRow
+          label="发音"
+          hint="关闭后所有发音功能不可用"
+          value={s.tts_enabled !== false}
+          options={ON_OFF}
+          onChange={(v) => change({ tts_enabled: v })}
+        />
         {s.tts_enabled !== false ? (
           <>
-            <Row label="翻页前发音" hint="卡片正面时自动朗读">
-              <Choice
-                label="翻页前发音"
-                value={s.auto_play_front !== false}
-                options={ON_OFF}
-                onChange={(v) => change({ auto_play_front: v })}
-              />
-            </Row>
-            <Row label="翻页后发音" hint="翻到卡片背面时自动朗读">
-              <Choice
-                label="翻页后发音"
-                value={!!s.auto_play_back}
-                options={ON_OFF}
-                onChange={(v) => change({ auto_play_back: v })}
-              />
-            </Row>
-            <Row label="重复次数" hint="每次翻页最多朗读次数">
-              <Choice
-                label="重复次数"
-                value={Math.min(5, Math.max(1, Math.trunc(s.auto_play_times || 1)))}
-                options={[1, 2, 3, 4, 5].map((n) => [n, `${n} 次`] as [number, string])}
-                onChange={(v) => change({ auto_play_times: v })}
-              />
-            </Row>
+            <ChoiceRow
+              label="翻页前发音"
+              hint="卡片正面时自动朗读"
+              value={s.auto_play_front !== false}
+              options={ON_OFF}
+              onChange={(v) => change({ auto_play_front: v })}
+            />
+            <ChoiceRow
+              label="翻页后发音"
+              hint="翻到卡片背面时自动朗读"
+              value={!!s.auto_play_back}
+              options={ON_OFF}
+              onChange={(v) => change({ auto_play_back: v })}
+            />
+            <ChoiceRow
+              label="重复次数"
+              hint="每次翻页最多朗读次数"
+              value={Math.min(5, Math.max(1, Math.trunc(s.auto_play_times || 1)))}
+              options={[1, 2, 3, 4, 5].map((n) => [n, `${n} 次`] as [number, string])}
+              onChange={(v) => change({ auto_play_times: v })}
+            />
             <Row label="语速" hint="朗读速度倍率">
               <span class="flex items-center gap-1">
                 <input
@@ -235,17 +275,16 @@ function StudyTab({
                 x
               </span>
             </Row>
-            <Row label="口音" hint="美式 / 英式发音">
-              <Choice
-                label="口音"
-                value={s.tts_accent === "UK" ? "UK" : "US"}
-                options={[
-                  ["US", "美式"],
-                  ["UK", "英式"],
-                ]}
-                onChange={(v) => change({ tts_accent: v })}
-              />
-            </Row>
+            <ChoiceRow
+              label="口音"
+              hint="美式 / 英式发音"
+              value={s.tts_accent === "UK" ? "UK" : "US"}
+              options={[
+                ["US", "美式"],
+                ["UK", "英式"],
+              ]}
+              onChange={(v) => change({ tts_accent: v })}
+            />
           </>
         ) : null}
       </section>
