@@ -41,6 +41,15 @@ double learner_stability(Store& store, const FsrsParams& params) {
     return s > 0 ? s : params.w[2];
 }
 
+// A logged quality as the answer the scheduler saw; a higher grade of the classic screen
+// counts as well familiar.
+Category category_of_quality(std::int64_t quality) {
+    if (quality <= to_code(Quality::Forget)) return Category::Forget;
+    if (quality == to_code(Quality::Uncertain)) return Category::Uncertain;
+    if (quality == to_code(Quality::Familiar)) return Category::Familiar;
+    return Category::WellFamiliar;
+}
+
 std::int64_t review_limit(Store& store) {
     const double v = setting_int(store, "daily_review_limit", "100");
     return std::isnan(v) || v <= 0 ? 100 : static_cast<std::int64_t>(v);
@@ -56,35 +65,60 @@ double predicted_recall(const FsrsParams& params, double days, double stability)
 ForgettingCurve forgettingCurve(Store& store) {
     const FsrsParams params = fsrsParams(store);
     ForgettingCurve curve;
-    curve.stability = round_to(learner_stability(store, params), 2);
 
     constexpr std::size_t n = std::size(kBuckets);
-    std::vector<double> gap_sum(n, 0);
+    std::vector<double> gap_sum(n, 0), predicted_sum(n, 0);
     std::vector<std::int64_t> reviews(n, 0), recalled(n, 0);
-    for (const auto& gap : logged_gaps(store)) {
-        const auto days = static_cast<std::int64_t>(round_half_up(std::max(0.0, gap.days)));
-        for (std::size_t i = 0; i < n; ++i)
-            if (days >= kBuckets[i].from && days <= kBuckets[i].to) {
-                gap_sum[i] += gap.days;
-                ++reviews[i];
-                // Familiar or better is a recall; forgotten and uncertain are not.
-                if (gap.quality >= to_code(Quality::Familiar)) ++recalled[i];
-                break;
-            }
-        ++curve.reviews;
+    double stability_sum = 0;
+    // Each word's logged answers are replayed through the learner's FSRS parameters, so that a
+    // measured review is predicted from the memory the word had before it, never from the
+    // stability that review (or a later one) left behind.
+    std::int64_t word = -1;
+    FsrsState state;
+    std::string last_day;
+    for (const auto& r : logged_reviews(store)) {
+        if (r.word_id != word) {
+            word = r.word_id;
+            state = FsrsState{};
+            last_day.clear();
+        }
+        const double gap = std::max(0.0, r.gap_days.value_or(0));
+        if (r.gap_days && state.total_reviews > 0) {
+            const std::int64_t days = rounded(gap);
+            for (std::size_t i = 0; i < n; ++i)
+                if (days >= kBuckets[i].from && days <= kBuckets[i].to) {
+                    gap_sum[i] += gap;
+                    predicted_sum[i] += predicted_recall(params, gap, state.stability);
+                    ++reviews[i];
+                    // Familiar or better is a recall; forgotten and uncertain are not.
+                    if (r.quality >= to_code(Quality::Familiar)) ++recalled[i];
+                    break;
+                }
+            stability_sum += state.stability;
+            ++curve.reviews;
+        }
+        state.elapsed_days = std::max<std::int64_t>(0, days_between(last_day, r.day).value_or(rounded(gap)));
+        const FsrsResult next = fsrsSchedule(state, category_of_quality(r.quality), params, r.day);
+        state.difficulty = next.difficulty;
+        state.stability = next.stability;
+        state.lapses = next.lapses;
+        ++state.total_reviews;
+        last_day = r.day;
     }
     curve.enough = curve.reviews >= kCurveMinReviews;
+    if (curve.reviews > 0) curve.stability = round_to(stability_sum / static_cast<double>(curve.reviews), 2);
     for (std::size_t i = 0; i < n; ++i) {
         if (reviews[i] == 0) continue;
+        const auto count = static_cast<double>(reviews[i]);
         CurvePoint p;
         p.label = kBuckets[i].label;
         p.from = kBuckets[i].from;
         p.to = kBuckets[i].to;
-        p.mean_days = round_to(gap_sum[i] / static_cast<double>(reviews[i]), 2);
+        p.mean_days = round_to(gap_sum[i] / count, 2);
         p.reviews = reviews[i];
         p.recalled = recalled[i];
-        p.measured_pct = rounded(100.0 * static_cast<double>(recalled[i]) / static_cast<double>(reviews[i]));
-        p.predicted_pct = rounded(100.0 * predicted_recall(params, p.mean_days, curve.stability));
+        p.measured_pct = rounded(100.0 * static_cast<double>(recalled[i]) / count);
+        p.predicted_pct = rounded(100.0 * predicted_sum[i] / count);
         curve.points.push_back(std::move(p));
     }
     return curve;

@@ -25,13 +25,16 @@ struct CurvePoint {
     double mean_days = 0;  // mean measured interval of the bucket
     std::int64_t reviews = 0, recalled = 0;
     std::int64_t measured_pct = 0;   // recalled share of the bucket's reviews
-    std::int64_t predicted_pct = 0;  // the model's recall at mean_days
+    std::int64_t predicted_pct = 0;  // the model's mean recall for the bucket's reviews
 };
 
+// The measured curve beside the model's: each measured review is predicted from the
+// stability its word had before it, replaying the word's logged answers with the learner's
+// FSRS parameters.
 struct ForgettingCurve {
     bool enough = false;             // at least kCurveMinReviews measured reviews
     std::int64_t reviews = 0;        // reviews with a previous review
-    double stability = 0;            // days; the stability the predicted curve uses
+    double stability = 0;            // days; mean stability before the measured reviews
     std::vector<CurvePoint> points;  // non-empty buckets, shortest interval first
 };
 

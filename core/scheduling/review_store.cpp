@@ -189,12 +189,14 @@ void append_review_log(Store& store, const ReviewLogEntry& entry) {
 
 std::int64_t review_log_count(Store& store) { return count_of(store, "SELECT COUNT(*) as c FROM review_log"); }
 
-std::vector<LoggedGap> logged_gaps(Store& store) {
-    std::vector<LoggedGap> out;
+std::vector<LoggedReview> logged_reviews(Store& store) {
+    std::vector<LoggedReview> out;
     for (const auto& row : store.query(
-             "SELECT gap, quality FROM (SELECT quality, julianday(reviewed_at) - LAG(julianday(reviewed_at)) OVER "
-             "(PARTITION BY word_id ORDER BY reviewed_at, id) as gap FROM review_log) WHERE gap IS NOT NULL"))
-        out.push_back({row_num(row, "gap"), row_int(row, "quality")});
+             "SELECT word_id, date(reviewed_at) as day, quality, julianday(reviewed_at) - LAG(julianday(reviewed_at)) "
+             "OVER (PARTITION BY word_id ORDER BY reviewed_at, id) as gap FROM review_log ORDER BY word_id, "
+             "reviewed_at, id"))
+        out.push_back({row_int(row, "word_id"), row_text(row, "day"), row_int(row, "quality"),
+                       row_has(row, "gap") ? std::optional<double>(row_num(row, "gap")) : std::nullopt});
     return out;
 }
 

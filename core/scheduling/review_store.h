@@ -141,13 +141,16 @@ bool undo_review(Store& store, const ReviewUndo& undo);
 // --- review_log
 void append_review_log(Store& store, const ReviewLogEntry& entry);
 std::int64_t review_log_count(Store& store);
-// One logged review that had a previous one: days since that previous review (fractional,
-// from the two log times) and the logged quality.
-struct LoggedGap {
-    double days = 0;
+// One logged review: its word, its date, the logged quality and the days since the word's
+// previous logged review (fractional, from the two log times; none for the word's first).
+struct LoggedReview {
+    std::int64_t word_id = 0;
+    std::string day;
     std::int64_t quality = 0;
+    std::optional<double> gap_days;
 };
-std::vector<LoggedGap> logged_gaps(Store& store);
+// Every logged review, word by word, each word's oldest first.
+std::vector<LoggedReview> logged_reviews(Store& store);
 
 // --- daily_stats
 std::optional<DailyStats> read_day(Store& store, const std::string& day);

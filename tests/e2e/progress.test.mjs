@@ -116,43 +116,32 @@ describe("progress, report and analysis", () => {
     );
   });
 
-  // Skipped: on the merged tree the predicted recall at 3 days reads 72 %, not the 62 % the
-  // made history gives; to be found and mended.
-  it(
-    "the analysis panels show the made history's numbers",
-    {
-      skip: "the predicted recall differs on the merged tree",
-    },
-    async () => {
-      await open("/analysis");
-      const curve = page.getByTestId("curve-points");
-      await curve.waitFor();
-      const points = await curve.innerText();
-      assert.match(points, /3天\s*100% \/ 62%/);
-      assert.match(points, /10-13天\s*0% \/ 29%/);
-      assert.equal(await page.getByTestId("tile-days").innerText(), "8");
-      assert.equal(await page.getByTestId("tile-retention").innerText(), "50%");
+  it("the analysis panels show the made history's numbers", async () => {
+    await open("/analysis");
+    const curve = page.getByTestId("curve-points");
+    await curve.waitFor();
+    const points = await curve.innerText();
+    assert.match(points, /3天\s*100% \/ 62%/);
+    assert.match(points, /10-13天\s*0% \/ 29%/);
+    assert.equal(await page.getByTestId("tile-days").innerText(), "8");
+    assert.equal(await page.getByTestId("tile-retention").innerText(), "50%");
 
-      await page.getByRole("tab", { name: "复习压力" }).click();
-      await page.getByTestId("forecast-card").waitFor();
-      assert.equal(await page.getByTestId("forecast-bar").count(), 30);
-      assert.ok(
-        (await page.getByTestId("forecast-advice").innerText()).length > 0,
-      );
+    await page.getByRole("tab", { name: "复习压力" }).click();
+    await page.getByTestId("forecast-card").waitFor();
+    assert.equal(await page.getByTestId("forecast-bar").count(), 30);
+    assert.ok(
+      (await page.getByTestId("forecast-advice").innerText()).length > 0,
+    );
 
-      await page.getByRole("tab", { name: "词库掌握" }).click();
-      assert.match(
-        await page.getByTestId("mastery-card").innerText(),
-        /CET-4 四级/,
-      );
+    await page.getByRole("tab", { name: "词库掌握" }).click();
+    assert.match(
+      await page.getByTestId("mastery-card").innerText(),
+      /CET-4 四级/,
+    );
 
-      await page.getByRole("tab", { name: "趋势预测" }).click();
-      assert.equal(
-        await page.getByTestId("trend-rows").locator("li").count(),
-        7,
-      );
-    },
-  );
+    await page.getByRole("tab", { name: "趋势预测" }).click();
+    assert.equal(await page.getByTestId("trend-rows").locator("li").count(), 7);
+  });
 
   it("the home links reach the report and the analysis", async () => {
     await open("/");
