@@ -28,8 +28,10 @@ describe("progress, report and analysis", () => {
     await server?.stop();
     server = await startServer({ dataDir, now: at(day) });
   };
-  const review = (ids, category) =>
-    Promise.all(ids.map((id) => server.invoke("mmsReview", id, category)));
+  // One answer after the other: the server answers parallel requests far more slowly.
+  const review = async (ids, category) => {
+    for (const id of ids) await server.invoke("mmsReview", id, category);
+  };
 
   before(async () => {
     dataDir = tempDir("progress");
@@ -52,6 +54,8 @@ describe("progress, report and analysis", () => {
     }
     await restart(LAST_DAY);
     await review(ids.slice(30, 60), "forget");
+    // The install offer would cover the screens in the screenshots.
+    await server.kvPut("pwa_install_dismissed", "true");
 
     browser = await startBrowser();
     page = await browser.page();
@@ -73,6 +77,11 @@ describe("progress, report and analysis", () => {
     await calendar.waitFor();
     assert.match(await calendar.innerText(), /学习 8 天 · 连续 1 天/);
     assert.equal(await page.getByTestId("calendar-bar").count(), 8);
+    // The strip opens at today's end.
+    const strip = await page
+      .getByTestId("calendar-scroll")
+      .evaluate((e) => [e.scrollLeft + e.clientWidth, e.scrollWidth]);
+    assert.ok(strip[0] >= strip[1] - 1, `calendar scrolled to ${strip}`);
     const today = page.locator(
       `[data-date="${at(LAST_DAY).slice(0, 10)}"] rect title`,
     );

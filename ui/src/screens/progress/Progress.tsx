@@ -1,5 +1,5 @@
 // "/progress": level, overview, the daily report, the 90-day calendar, achievements and errors.
-import { useEffect, useState } from "preact/hooks";
+import { useEffect, useLayoutEffect, useRef, useState } from "preact/hooks";
 import { FileText } from "lucide-preact";
 import { invoke } from "../../lib/core";
 import type {
@@ -309,12 +309,23 @@ function Calendar({ answer }: { answer: CalendarDay[] }) {
   const cells = calendarCells(answer, new Date());
   const { studied, streak } = calendarFigures(answer, cells);
   const busiest = Math.max(1, ...answer.map((d) => num(d.reviewed)));
+  // The strip opens at its recent end: today and the last weeks are what the learner looks for.
+  const strip = useRef<HTMLDivElement>(null);
+  useLayoutEffect(() => {
+    if (strip.current) strip.current.scrollLeft = strip.current.scrollWidth;
+  }, []);
   return (
     <div class="flex flex-col gap-2" data-testid="calendar">
       <div class="text-sm text-slate-600 dark:text-slate-300">
         学习 {studied} 天{streak > 0 ? ` · 连续 ${streak} 天` : ""}
       </div>
-      <div class="overflow-x-auto" data-testid="calendar-scroll">
+      {/* Focusable so that the arrow keys scroll it. */}
+      <div
+        ref={strip}
+        tabIndex={0}
+        class="overflow-x-auto rounded-lg focus-visible:outline-2 focus-visible:outline-emerald-500"
+        data-testid="calendar-scroll"
+      >
         <svg width={2340} height={120} viewBox="0 0 2340 120" role="img" aria-label={`学习 ${studied} 天`}>
           <line x1={0} x2={2340} y1={62} y2={62} class="stroke-slate-300 dark:stroke-slate-700" stroke-width={1} />
           {cells.map((c, i) => {
