@@ -188,11 +188,13 @@ describe("practice screens", () => {
     );
   });
 
-  it("the home screen's task rows and shortcut lead to the practice screens", async () => {
+  it("the home screen's task rows and shortcuts lead to the practice screens", async () => {
     for (const [name, path, title] of [
       [/完成测验/, /\/quiz$/, "测试中心"],
       [/处理错题/, /\/wrong-words$/, "错题本"],
       [/词汇量测试/, /\/vocabulary-test$/, "测测你的词汇量"],
+      [/^测试中心/, /\/quiz$/, "测试中心"],
+      [/^完形填空/, /\/cloze$/, "完形填空"],
     ]) {
       await open("/");
       await page.getByTestId("home").waitFor();
@@ -200,6 +202,14 @@ describe("practice screens", () => {
       await page.waitForURL(path);
       await page.getByText(title, { exact: true }).waitFor();
     }
+    // The quiz's start leads on to the other practice screens.
+    await open("/quiz");
+    await page
+      .getByTestId("quiz-more")
+      .getByRole("link", { name: "完形填空" })
+      .click();
+    await page.waitForURL(/\/cloze$/);
+    await page.getByText("完形填空", { exact: true }).waitFor();
   });
 
   it("no page errors", () => {

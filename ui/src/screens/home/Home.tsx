@@ -8,8 +8,10 @@ import {
   CircleCheck,
   Flame,
   Gauge,
+  ListChecks,
   ScanSearch,
   Sparkles,
+  TextCursorInput,
 } from "lucide-preact";
 import { invoke } from "../../lib/core";
 import { useLoad } from "../../lib/load";
@@ -38,6 +40,9 @@ const SHORTCUTS: readonly { title: string; sub: string; href: string; icon: type
   { title: "跨屏取词", sub: "查词与收藏", href: "/lookup", icon: ScanSearch },
   { title: "词汇量测试", sub: "5 分钟评估水平", href: "/vocabulary-test", icon: Gauge },
   { title: "学习分析", sub: "遗忘曲线与复习压力", href: "/analysis", icon: ChartLine },
+  // The practice screens that no other entry of home or the bar reaches.
+  { title: "测试中心", sub: "选择、拼写与听写", href: "/quiz", icon: ListChecks },
+  { title: "完形填空", sub: "在例句里补全单词", href: "/cloze", icon: TextCursorInput },
 ];
 
 function messageOf(reason: unknown): string {

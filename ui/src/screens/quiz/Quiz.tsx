@@ -6,7 +6,7 @@ import { invoke } from "../../lib/core";
 import { navigate } from "../../lib/router";
 import { speak } from "../../lib/speech";
 import type { QuizMode, QuizQuestion, QuizResult } from "../../lib/types";
-import { BackButton, ProgressBar, Skeleton } from "../../components/ui";
+import { BackButton, Link, ProgressBar, Skeleton } from "../../components/ui";
 import {
   type Answer,
   COUNTS,
@@ -154,9 +154,24 @@ export function Quiz() {
           );
         })}
       </div>
+      <nav aria-label="更多练习" class="flex flex-wrap items-center gap-2 text-sm" data-testid="quiz-more">
+        <span class="text-slate-500 dark:text-slate-400">更多练习</span>
+        {MORE.map(([label, href]) => (
+          <Link key={href} href={href} class="btn-outline px-3 py-1.5">
+            {label}
+          </Link>
+        ))}
+      </nav>
     </div>
   );
 }
+
+/** The other practice screens, one step away from the quiz's start. */
+const MORE: readonly [string, string][] = [
+  ["完形填空", "/cloze"],
+  ["词汇量测试", "/vocabulary-test"],
+  ["错题本", "/wrong-words"],
+];
 
 function QuizRun({
   questions,
