@@ -88,8 +88,51 @@ void BM_DirectSettingsRead(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(core::getSettings(c->store()));
 }
 
+// One review answered with its durable write (a journal entry, the image rewritten in the
+// background), on a library of state.range(0) words in kv.sqlite3. Compare with
+// BM_ReviewInMemory of the same size: the review alone, nothing saved.
+std::unique_ptr<core::Core> review_core(core::KvStore& kv, int words) {
+    auto c = core::make_core(kv, core::process_clock(), nullptr, core::CoreOptions{false});
+    c->ensureDb();
+    auto& store = c->store();
+    {
+        core::Store::Transaction tx(store);
+        for (int i = 0; i < words; ++i)
+            store.run("INSERT INTO words (english, chinese, level, frequency_rank) VALUES (?, ?, 'cet4', ?)",
+                      {"word" + std::to_string(i), std::string("n. 词语；单词的意思"), static_cast<std::int64_t>(i)});
+        tx.commit();
+    }
+    store.persist();
+    return c;
+}
+
+void review_loop(benchmark::State& state, core::Core& c) {
+    const int words = static_cast<int>(state.range(0));
+    std::int64_t id = 0;
+    const char* answers[] = {"familiar", "vague", "unknown"};
+    for (auto _ : state) {
+        ++id;
+        benchmark::DoNotOptimize(c.call("advancedReview", core::json::array({id % words + 1, answers[id % 3]})));
+    }
+}
+
+void BM_ReviewDurable(benchmark::State& state) {
+    TempKv t;
+    auto c = review_core(*t.kv, static_cast<int>(state.range(0)));
+    review_loop(state, *c);
+    state.counters["image_bytes"] = static_cast<double>(t.kv->read("vocab_db")->size());
+}
+
+void BM_ReviewInMemory(benchmark::State& state) {
+    core::MemoryKvStore kv;
+    auto c = review_core(kv, static_cast<int>(state.range(0)));
+    review_loop(state, *c);
+}
+
 }  // namespace
 
+BENCHMARK(BM_ReviewInMemory)->Arg(5000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReviewDurable)->Arg(5000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExportImage)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Base64Encode)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DurableWrite)->Unit(benchmark::kMillisecond);

@@ -18,16 +18,44 @@ std::optional<std::string> AssetTable::read(std::string_view key) const {
     return brotli_decode(blob_ + r->offset, r->compressed_size, r->size);
 }
 
-std::optional<AssetTable::Resolved> AssetTable::resolve(std::string_view path) const {
+const AssetRecord* AssetTable::resolve_record(std::string_view path) const {
     std::string key(path);
     if (!key.empty() && key.back() == '/') key.pop_back();
     key = percent_decode(key);
     if (key.empty() || key == "/") key = "/index.html";
     if (key.front() != '/') key.insert(key.begin(), '/');
-    for (const std::string& candidate : {key, key + ".html", key + "/index.html", std::string("/index.html")}) {
-        if (auto body = read(candidate)) return Resolved{candidate, std::move(*body), media_type_for(candidate)};
+    for (const std::string& candidate : {key, key + ".html", key + "/index.html", std::string("/index.html")})
+        if (const AssetRecord* r = find(candidate)) return r;
+    return nullptr;
+}
+
+std::optional<AssetTable::Resolved> AssetTable::resolve(std::string_view path) const {
+    const AssetRecord* r = resolve_record(path);
+    if (!r) return std::nullopt;
+    return Resolved{r->key, brotli_decode(blob_ + r->offset, r->compressed_size, r->size), media_type_for(r->key)};
+}
+
+bool has_content_hash(std::string_view key) {
+    // The bundler names its output name-HASH.ext with a hash of 8 or more letters, digits, - or _.
+    const size_t slash = key.rfind('/');
+    std::string_view name = key.substr(slash == std::string_view::npos ? 0 : slash + 1);
+    const size_t dot = name.find('.');
+    if (dot == std::string_view::npos) return false;
+    std::string_view stem = name.substr(0, dot);
+    const size_t dash = stem.rfind('-');
+    if (dash == std::string_view::npos) return false;
+    std::string_view hash = stem.substr(dash + 1);
+    if (hash.size() < 8) return false;
+    bool digit = false, letter = false;
+    for (char c : hash) {
+        if (c >= '0' && c <= '9')
+            digit = true;
+        else if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))
+            letter = true;
+        else if (c != '_' && c != '-')
+            return false;
     }
-    return std::nullopt;
+    return digit && letter;
 }
 
 std::string media_type_for(std::string_view key) {

@@ -35,6 +35,12 @@ public:
     // The file a request path serves: trailing "/" dropped, percent-decoded, then the key,
     // key + ".html", key + "/index.html", else "/index.html". nullopt only for an empty table.
     std::optional<Resolved> resolve(std::string_view path) const;
+    // The record resolve() would serve, found without decoding anything.
+    const AssetRecord* resolve_record(std::string_view path) const;
+    // The stored (Brotli) bytes of a record.
+    std::string_view compressed(const AssetRecord& r) const {
+        return {reinterpret_cast<const char*>(blob_ + r.offset), r.compressed_size};
+    }
 
     std::span<const AssetRecord> records() const { return records_; }
 
@@ -45,6 +51,9 @@ private:
 
 // The table linked into this executable.
 const AssetTable& embedded_assets();
+
+// Whether a file name carries a content hash ("index-3fA9_x1Q.js"), so it may be cached for good.
+bool has_content_hash(std::string_view key);
 
 // Media type chosen by the key's extension.
 std::string media_type_for(std::string_view key);

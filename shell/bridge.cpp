@@ -4,6 +4,8 @@
 #include "shell/speech.h"
 #include "shell/updater.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
@@ -32,6 +34,46 @@ Response envelope(const std::function<core::json()>& request) {
 
 }  // namespace
 
+std::string json_shape_error(std::string_view text, size_t max_depth) {
+    size_t depth = 0, values = 0;
+    bool in_string = false, escaped = false;
+    for (char ch : text) {
+        if (in_string) {
+            if (escaped)
+                escaped = false;
+            else if (ch == '\\')
+                escaped = true;
+            else if (ch == '"')
+                in_string = false;
+            continue;
+        }
+        switch (ch) {
+            case '"':
+                in_string = true;
+                ++values;
+                break;
+            case '[':
+            case '{':
+                if (++depth > max_depth)
+                    return "the JSON is nested too deeply (more than " + std::to_string(max_depth) + " levels)";
+                ++values;
+                break;
+            case ']':
+            case '}':
+                if (depth > 0) --depth;
+                break;
+            case ',':
+                ++values;
+                break;
+            default:
+                break;
+        }
+    }
+    // Short values ("1,") cost about 16 times their text once parsed; long texts about once.
+    if (values > 100000 && values > text.size() / 4) return "the JSON has too many values for its size";
+    return "";
+}
+
 std::string error_body(const std::string& message) {
     core::json out = core::json::object();
     out["ok"] = false;
@@ -40,13 +82,18 @@ std::string error_body(const std::string& message) {
 }
 
 Response Bridge::invoke(std::string_view body) {
+    if (auto why = json_shape_error(body); !why.empty()) return {400, "application/json", error_body(why)};
     core::json request = core::json::parse(body, nullptr, false);
     if (request.is_discarded()) return {400, "application/json", error_body("request body is not JSON")};
     if (!request.is_object() || !request.contains("key") || !request["key"].is_string())
         return {400, "application/json", error_body("request needs a text \"key\"")};
     core::json args = request.value("args", core::json::array());
     if (!args.is_array()) return {400, "application/json", error_body("\"args\" must be a list")};
-    return envelope([&] { return core_.call(request["key"].get<std::string>(), args); });
+    Response r = envelope([&] { return core_.call(request["key"].get<std::string>(), args); });
+    // A large answer's parsed records are gone by now; hand their memory back to the system
+    // instead of keeping the peak for the rest of the run.
+    if (r.body.size() > (1u << 20)) malloc_trim(0);
+    return r;
 }
 
 Response Bridge::kv_get(const std::string& key) {
@@ -83,6 +130,7 @@ Response Bridge::update_check() {
 }
 
 Response Bridge::update_install(std::string_view body) {
+    if (auto why = json_shape_error(body); !why.empty()) return {400, "application/json", error_body(why)};
     core::json request = core::json::parse(body, nullptr, false);
     if (!request.is_object() || !request.contains("handle") || !request["handle"].is_number_integer())
         return {400, "application/json", error_body("request needs a number \"handle\"")};

@@ -45,6 +45,8 @@ public:
     // Any other GET: the asset table by the resolution rule.
     Response asset(std::string_view path);
 
+    const AssetTable* assets() const { return table_; }
+
     // One request by method, path and query string, for hosts without a router of their own.
     Response handle(std::string_view method, std::string_view path, const std::string& body,
                     std::string_view query = {});
@@ -58,6 +60,11 @@ private:
 
 // Name/value pairs of a URL query string, percent-decoded ("+" is a blank).
 std::vector<std::pair<std::string, std::string>> parse_query(std::string_view query);
+
+// Why a JSON text may not be parsed: nested deeper than `max_depth`, or with more values than
+// its size allows (a value costs far more memory parsed than written). Empty when it may.
+inline constexpr size_t kMaxJsonDepth = 64;
+std::string json_shape_error(std::string_view text, size_t max_depth = kMaxJsonDepth);
 
 // Bodies of the {ok:false} answers and of 4xx errors.
 std::string error_body(const std::string& message);

@@ -267,6 +267,9 @@ HostResult DesktopHost::run(Bridge& bridge, const std::filesystem::path& data_di
     return {HostResult::closed, ""};
 }
 
-std::unique_ptr<Host> make_platform_host() { return std::make_unique<DesktopHost>(); }
-
 }  // namespace shell
+
+// The module's one entry point (see host_loader.cpp); the caller owns the host.
+extern "C" __attribute__((visibility("default"))) shell::Host* lexiwell_make_host() {
+    return std::make_unique<shell::DesktopHost>().release();
+}

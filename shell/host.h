@@ -43,8 +43,9 @@ public:
     virtual HostResult run(Bridge& bridge, const std::filesystem::path& data_dir) = 0;
 };
 
-// The host of this platform; nullptr where none is built.
-std::unique_ptr<Host> make_platform_host();
+// The host of this platform, loaded from its module; nullptr, with `why`, when it cannot load.
+inline constexpr const char* kDesktopModule = "lexiwell-desktop.so";
+std::unique_ptr<Host> make_platform_host(std::string& why);
 
 // Only http and https addresses may leave the app for the system browser.
 inline bool is_external_address(std::string_view uri) {

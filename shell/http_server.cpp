@@ -5,11 +5,15 @@
 #include <httplib.h>
 #include <sodium.h>
 
+#include <chrono>
+
 namespace shell {
 
 namespace {
 
-constexpr size_t kMaxBody = 256u * 1024 * 1024;
+// The largest honest request is a backup restore: the whole library as Base64 inside JSON.
+constexpr size_t kMaxBody = 64u * 1024 * 1024;
+constexpr size_t kWorkers = 64;
 constexpr const char* kCookie = "lexiwell_token";
 
 bool same_token(const std::string& a, const std::string& b) {
@@ -31,12 +35,47 @@ std::string cookie_value(const httplib::Request& req, const std::string& name) {
     return "";
 }
 
+// Whether the request comes from a page of another site or another port, as far as the
+// browser tells: its Origin, or Sec-Fetch-Site.
+bool foreign_request(const httplib::Request& req, const std::string& port) {
+    if (req.has_header("Origin")) {
+        const std::string origin = req.get_header_value("Origin");
+        if (origin != "http://127.0.0.1:" + port && origin != "http://localhost:" + port) return true;
+    }
+    const std::string site = req.get_header_value("Sec-Fetch-Site");
+    return site == "cross-site" || site == "same-site";
+}
+
+bool accepts_brotli(const httplib::Request& req) {
+    const std::string accepted = req.get_header_value("Accept-Encoding");
+    size_t pos = 0;
+    while ((pos = accepted.find("br", pos)) != std::string::npos) {
+        const bool starts = pos == 0 || accepted[pos - 1] == ' ' || accepted[pos - 1] == ',';
+        const size_t end = pos + 2;
+        const bool ends =
+            end == accepted.size() || accepted[end] == ',' || accepted[end] == ';' || accepted[end] == ' ';
+        if (starts && ends) return accepted.compare(end, 4, ";q=0") != 0 || accepted.compare(end, 5, ";q=0.") == 0;
+        pos = end;
+    }
+    return false;
+}
+
+// Sends `body` as it is: a body of known length given this way is never compressed again by
+// the server (compressing on the fly costs far more than it saves on a loopback connection).
+void send_as_is(httplib::Response& res, std::string body, const std::string& content_type) {
+    auto owned = std::make_shared<std::string>(std::move(body));
+    res.set_content_provider(owned->size(), content_type,
+                             [owned](size_t offset, size_t length, httplib::DataSink& sink) {
+                                 return sink.write(owned->data() + offset, length);
+                             });
+}
+
 // `api`: an answer of the bridge's requests, never to be cached.
-void answer(httplib::Response& res, const Response& r, bool api = true) {
+void answer(httplib::Response& res, Response r, bool api = true) {
     res.status = r.status;
-    res.set_content(r.body, r.content_type);
     if (api) res.set_header("Cache-Control", "no-store");
     res.set_header("X-Content-Type-Options", "nosniff");
+    send_as_is(res, std::move(r.body), r.content_type);
 }
 
 }  // namespace
@@ -60,15 +99,27 @@ HttpServer::HttpServer(Bridge& bridge, ServeOptions options)
       requested_port_(options.port) {
     auto& svr = impl_->server;
     svr.set_payload_max_length(kMaxBody);
+    // Enough workers that slow or idle connections never leave the page's requests waiting;
+    // the server takes ownership of the pool.
+    svr.new_task_queue = [] { return std::make_unique<httplib::ThreadPool>(kWorkers).release(); };
+    // Headers and body leave in one segment each without waiting for the peer's acknowledgement.
+    svr.set_tcp_nodelay(true);
+    // A request must keep arriving: a client silent this long is dropped.
+    svr.set_read_timeout(std::chrono::seconds(3));
+    svr.set_keep_alive_timeout(5);
 
     svr.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
         std::string host = req.get_header_value("Host");
         std::string port = std::to_string(port_);
-        if (host != "127.0.0.1:" + port && host != "localhost:" + port) {
+        if (req.get_header_value_count("Host") != 1 || (host != "127.0.0.1:" + port && host != "localhost:" + port)) {
             answer(res, {403, "application/json", error_body("forbidden host")});
             return httplib::Server::HandlerResponse::Handled;
         }
         if (req.path.rfind("/api/", 0) == 0) {
+            if (foreign_request(req, port)) {
+                answer(res, {403, "application/json", error_body("requests from other sites are refused")});
+                return httplib::Server::HandlerResponse::Handled;
+            }
             std::string given = req.get_header_value("X-Lexiwell-Token");
             if (given.empty()) given = cookie_value(req, kCookie);
             if (!same_token(given, token_)) {
@@ -89,6 +140,27 @@ HttpServer::HttpServer(Bridge& bridge, ServeOptions options)
         std::string_view path = target.substr(0, q);
         std::string_view query = q == std::string_view::npos ? std::string_view{} : target.substr(q + 1);
         const bool api = path.rfind("/api/", 0) == 0;
+        // Assets go out as stored, Brotli-compressed, to a client that accepts it.
+        const AssetTable* assets = bridge_.assets();
+        if (!api && req.method == "GET" && assets) {
+            if (const AssetRecord* r = assets->resolve_record(path)) {
+                res.set_header("Vary", "Accept-Encoding");
+                res.set_header("X-Content-Type-Options", "nosniff");
+                res.set_header("Cache-Control",
+                               has_content_hash(r->key) ? "public, max-age=31536000, immutable" : "no-cache");
+                if (accepts_brotli(req)) {
+                    res.set_header("Content-Encoding", "br");
+                    const std::string_view stored = assets->compressed(*r);  // linked in: lives as long as we do
+                    res.set_content_provider(stored.size(), media_type_for(r->key),
+                                             [stored](size_t offset, size_t length, httplib::DataSink& sink) {
+                                                 return sink.write(stored.data() + offset, length);
+                                             });
+                } else {
+                    send_as_is(res, *assets->read(r->key), media_type_for(r->key));
+                }
+                return;
+            }
+        }
         answer(res, bridge_.handle(req.method, path, req.body, query), api);
     };
     svr.Get(R"(/.*)", route);

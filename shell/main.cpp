@@ -85,12 +85,13 @@ int run_serve(const std::string& data_dir, int port, bool open) {
 // The window when it can open; otherwise browser mode on the same data folder.
 int run_desktop(const std::string& data_dir) {
     App app(data_dir);
-    if (auto host = shell::make_platform_host()) {
+    std::string why;
+    if (auto host = shell::make_platform_host(why)) {
         shell::HostResult result = host->run(app.bridge, app.data_dir);
         if (result.kind == shell::HostResult::closed) return 0;
         std::cerr << "lexiwell: " << result.reason << "; starting browser mode instead\n";
     } else {
-        std::cerr << "lexiwell: no desktop window in this build; starting browser mode instead\n";
+        std::cerr << "lexiwell: no desktop window (" << why << "); starting browser mode instead\n";
     }
     try {
         return serve_app(app, 0, true);
@@ -103,6 +104,10 @@ int run_desktop(const std::string& data_dir) {
 int run_call(const std::string& data_dir, const std::string& key, const std::vector<std::string>& raw_args) {
     core::json args = core::json::array();
     for (size_t i = 0; i < raw_args.size(); ++i) {
+        if (auto why = shell::json_shape_error(raw_args[i]); !why.empty()) {
+            std::cerr << "lexiwell: argument " << i + 1 << ": " << why << "\n";
+            return 2;
+        }
         core::json v = core::json::parse(raw_args[i], nullptr, false);
         if (v.is_discarded()) {
             std::cerr << "lexiwell: argument " << i + 1 << " is not JSON: " << raw_args[i] << "\n";

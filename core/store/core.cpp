@@ -5,9 +5,74 @@
 namespace core {
 
 Core::Core(KvStore& kv, Clock& clock, const Assets* assets, OperationTable table)
-    : kv_(kv), clock_(clock), assets_(assets), table_(table), store_(kv, clock, assets) {}
+    : kv_(kv), clock_(clock), assets_(assets), table_(table), store_(kv, clock, assets), image_thread_([this] {
+          image_writer();
+      }) {}
 
-Core::~Core() { wait_background(); }
+Core::~Core() {
+    wait_background();
+    {
+        std::lock_guard lock(image_mutex_);
+        stopping_ = true;
+    }
+    image_wake_.notify_all();
+    image_thread_.join();
+    // At exit the stored image is the whole library again, with an empty journal.
+    std::lock_guard lock(mutex_);
+    try {
+        if (store_.is_open() && store_.journal_entries() > 0) store_.persist();
+    } catch (...) {
+        // The journal still holds every change; the next opening replays it.
+    }
+}
+
+void Core::set_image_policy(const ImagePolicy& policy) {
+    {
+        std::lock_guard lock(image_mutex_);
+        policy_ = policy;
+    }
+    image_wake_.notify_all();
+}
+
+void Core::note_write() {
+    bool due;
+    {
+        std::lock_guard lock(image_mutex_);
+        last_write_ = std::chrono::steady_clock::now();
+        due = store_.journal_entries() >= policy_.max_entries || store_.journal_bytes() >= policy_.max_bytes;
+    }
+    if (due) image_wake_.notify_all();
+}
+
+void Core::image_writer() {
+    std::unique_lock lock(image_mutex_);
+    while (!stopping_) {
+        const bool grown =
+            store_.journal_entries() >= policy_.max_entries || store_.journal_bytes() >= policy_.max_bytes;
+        const auto idle_at = last_write_ + policy_.idle;
+        if (!grown && (store_.journal_entries() == 0 || std::chrono::steady_clock::now() < idle_at)) {
+            if (store_.journal_entries() == 0)
+                image_wake_.wait_for(lock, policy_.idle);
+            else
+                image_wake_.wait_until(lock, idle_at);
+            continue;
+        }
+        lock.unlock();
+        try {
+            std::optional<Store::Snapshot> snapshot;
+            {
+                std::lock_guard core_lock(mutex_);
+                snapshot = store_.take_snapshot();
+            }
+            // Encoding and writing happen outside the core's lock: operations go on meanwhile.
+            if (snapshot) store_.write_snapshot(*snapshot);
+        } catch (...) {
+            // The journal keeps every change; the next round tries again.
+        }
+        lock.lock();
+        if (!stopping_) image_wake_.wait_for(lock, std::chrono::milliseconds(50));
+    }
+}
 
 void Core::ensureDb() {
     if (ready_) return;
@@ -24,9 +89,11 @@ auto Core::flushing(Work&& work) {
         if constexpr (std::is_void_v<decltype(work())>) {
             work();
             store_.flush();
+            note_write();
         } else {
             auto result = work();
             store_.flush();
+            note_write();
             return result;
         }
     } catch (...) {

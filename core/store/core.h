@@ -1,6 +1,6 @@
 #pragma once
 // The local core: one per process, used by one thread at a time. `call` runs one operation
-// of the table under the core's mutex and persists the database once if it wrote. The table
+// of the table under the core's mutex and journals the changes once if it wrote. The table
 // and the start-up work are given by the layer that composes the modules (core/ops); this
 // layer knows nothing of the modules above it.
 
@@ -11,6 +11,8 @@
 #include "core/store/rng.h"
 #include "core/store/store.h"
 
+#include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <map>
 #include <memory>
@@ -58,6 +60,15 @@ public:
         return *static_cast<T*>(slot.get());
     }
 
+    // When the whole image is rewritten in the background: once the journal holds
+    // `max_entries` entries or `max_bytes` bytes, or after `idle` without a write.
+    struct ImagePolicy {
+        std::int64_t max_entries = 500;
+        std::int64_t max_bytes = 4 << 20;
+        std::chrono::milliseconds idle{3000};
+    };
+    void set_image_policy(const ImagePolicy& policy);
+
     Store& store() { return store_; }
     KvStore& kv() { return kv_; }
     Clock& clock() { return clock_; }
@@ -67,10 +78,13 @@ public:
     bool ready() const { return ready_; }
 
 private:
-    // Runs `work`, then persists once; also after a failure half-way, so that what was
-    // written in memory before it and the stored image never drift apart.
+    // Runs `work`, then journals its changes once; also after a failure half-way, so that
+    // what was written in memory before it and the stored copy never drift apart.
     template <class Work>
     auto flushing(Work&& work);
+    // After a burst: wakes the image writer when the journal has grown.
+    void note_write();
+    void image_writer();
 
     KvStore& kv_;
     Clock& clock_;
@@ -84,6 +98,13 @@ private:
     std::vector<std::thread> background_;
     std::mutex services_mutex_;
     std::map<std::type_index, std::shared_ptr<void>> services_;
+
+    std::mutex image_mutex_;
+    std::condition_variable image_wake_;
+    ImagePolicy policy_;
+    std::chrono::steady_clock::time_point last_write_{};
+    bool stopping_ = false;
+    std::thread image_thread_;  // last, so that it starts after the rest is made
 };
 
 }  // namespace core

@@ -3,24 +3,54 @@
 #include "core/store/error.h"
 
 #include <SQLiteCpp/Statement.h>
+#include <SQLiteCpp/Transaction.h>
+
+#include <algorithm>
 
 namespace core {
 
 std::optional<std::string> MemoryKvStore::read(const std::string& key) {
+    std::lock_guard lock(mutex_);
     auto it = values_.find(key);
     if (it == values_.end()) return std::nullopt;
     return it->second;
 }
 
 void MemoryKvStore::write(const std::string& key, const std::string& value) {
+    std::lock_guard lock(mutex_);
     if (fail_writes_) throw Error("storage is full");
     values_[key] = value;
     ++writes_[key];
 }
 
-void MemoryKvStore::remove(const std::string& key) { values_.erase(key); }
+void MemoryKvStore::remove(const std::string& key) {
+    std::lock_guard lock(mutex_);
+    values_.erase(key);
+}
+
+std::int64_t MemoryKvStore::append_journal(const std::string& changes) {
+    std::lock_guard lock(mutex_);
+    if (fail_writes_) throw Error("storage is full");
+    journal_.emplace_back(next_seq_, changes);
+    ++journal_appends_;
+    return next_seq_++;
+}
+
+std::vector<KvStore::JournalEntry> MemoryKvStore::read_journal() {
+    std::lock_guard lock(mutex_);
+    return journal_;
+}
+
+void MemoryKvStore::write_and_cut_journal(const std::string& key, const std::string& value, std::int64_t upto) {
+    std::lock_guard lock(mutex_);
+    if (fail_writes_) throw Error("storage is full");
+    values_[key] = value;
+    ++writes_[key];
+    std::erase_if(journal_, [&](const JournalEntry& e) { return e.first <= upto; });
+}
 
 int MemoryKvStore::write_count(const std::string& key) const {
+    std::lock_guard lock(mutex_);
     auto it = writes_.find(key);
     return it == writes_.end() ? 0 : it->second;
 }
@@ -31,6 +61,7 @@ SqliteKvStore::SqliteKvStore(const std::filesystem::path& file) {
         db_->exec("PRAGMA journal_mode=WAL");
         db_->exec("PRAGMA synchronous=FULL");
         db_->exec("CREATE TABLE IF NOT EXISTS kv(key TEXT PRIMARY KEY, value TEXT NOT NULL)");
+        db_->exec("CREATE TABLE IF NOT EXISTS journal(seq INTEGER PRIMARY KEY AUTOINCREMENT, changes BLOB NOT NULL)");
     } catch (const std::exception& e) {
         throw Error("cannot open the key-value store " + file.string() + ": " + e.what());
     }
@@ -68,6 +99,47 @@ std::size_t SqliteKvStore::key_count() {
     SQLite::Statement st(*db_, "SELECT COUNT(*) FROM kv");
     st.executeStep();
     return static_cast<std::size_t>(st.getColumn(0).getInt64());
+}
+
+std::int64_t SqliteKvStore::append_journal(const std::string& changes) {
+    std::lock_guard lock(mutex_);
+    try {
+        SQLite::Statement st(*db_, "INSERT INTO journal(changes) VALUES (?)");
+        st.bindNoCopy(1, changes.data(), static_cast<int>(changes.size()));
+        st.exec();
+        return db_->getLastInsertRowid();
+    } catch (const std::exception& e) {
+        throw Error(std::string("could not save the change: ") + e.what());
+    }
+}
+
+std::vector<KvStore::JournalEntry> SqliteKvStore::read_journal() {
+    std::lock_guard lock(mutex_);
+    std::vector<JournalEntry> entries;
+    SQLite::Statement st(*db_, "SELECT seq, changes FROM journal ORDER BY seq");
+    while (st.executeStep()) {
+        const auto& col = st.getColumn(1);
+        entries.emplace_back(st.getColumn(0).getInt64(),
+                             std::string(static_cast<const char*>(col.getBlob()), static_cast<size_t>(col.getBytes())));
+    }
+    return entries;
+}
+
+void SqliteKvStore::write_and_cut_journal(const std::string& key, const std::string& value, std::int64_t upto) {
+    std::lock_guard lock(mutex_);
+    try {
+        SQLite::Transaction tx(*db_);
+        SQLite::Statement put(*db_, "INSERT OR REPLACE INTO kv(key, value) VALUES (?, ?)");
+        put.bind(1, key);
+        put.bindNoCopy(2, value);
+        put.exec();
+        SQLite::Statement cut(*db_, "DELETE FROM journal WHERE seq <= ?");
+        cut.bind(1, static_cast<std::int64_t>(upto));
+        cut.exec();
+        tx.commit();
+    } catch (const std::exception& e) {
+        throw Error(std::string("could not save ") + key + ": " + e.what());
+    }
 }
 
 }  // namespace core

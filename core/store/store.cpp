@@ -55,6 +55,21 @@ json column_value(const SQLite::Column& col) {
     }
 }
 
+// Replaying the journal onto its image should meet no conflict; when one shows up anyway the
+// journal's version of the row wins, and a change to a row that is gone is skipped.
+int replay_conflict(void*, int conflict, sqlite3_changeset_iter*) {
+    if (conflict == SQLITE_CHANGESET_DATA || conflict == SQLITE_CHANGESET_CONFLICT) return SQLITE_CHANGESET_REPLACE;
+    return SQLITE_CHANGESET_OMIT;
+}
+
+void apply_changes(sqlite3* db, const std::string& changes) {
+    int rc = sqlite3changeset_apply(db, static_cast<int>(changes.size()), const_cast<char*>(changes.data()), nullptr,
+                                    replay_conflict, nullptr);
+    if (rc != SQLITE_OK) throw Error(std::string("could not apply saved changes: ") + sqlite3_errstr(rc));
+}
+
+using SqliteBytes = std::unique_ptr<void, decltype(&sqlite3_free)>;
+
 // Decimal integer at the start of the text, as the settings reader takes it; 0 otherwise.
 int leading_int(const std::string& text) {
     try {
@@ -69,6 +84,28 @@ int leading_int(const std::string& text) {
 Store::Store(KvStore& kv, Clock& clock, const Assets* assets) : kv_(kv), clock_(clock), assets_(assets) {}
 
 Store::~Store() = default;
+
+void Store::SessionDeleter::operator()(sqlite3_session* s) const { sqlite3session_delete(s); }
+
+void Store::restart_session() {
+    session_.reset();
+    if (!db_) return;
+    sqlite3_session* s = nullptr;
+    int rc = sqlite3session_create(db_->getHandle(), "main", &s);
+    if (rc != SQLITE_OK) throw Error(std::string("could not record changes: ") + sqlite3_errstr(rc));
+    session_.reset(s);
+    rc = sqlite3session_attach(s, nullptr);
+    if (rc != SQLITE_OK) throw Error(std::string("could not record changes: ") + sqlite3_errstr(rc));
+}
+
+void Store::replay_journal() {
+    for (const auto& [seq, changes] : kv_.read_journal()) {
+        apply_changes(db_->getHandle(), changes);
+        last_seq_ = seq;
+        ++journal_entries_;
+        journal_bytes_ += static_cast<std::int64_t>(changes.size());
+    }
+}
 
 std::vector<json> Store::query(const std::string& sql, const Params& params) {
     std::vector<json> rows;
@@ -108,19 +145,106 @@ std::string Store::exportImage() {
     return base64_encode(std::string_view(reinterpret_cast<const char*>(bytes), static_cast<size_t>(size)));
 }
 
+void Store::write_image(const std::string& raw, std::int64_t upto) {
+    std::lock_guard lock(image_mutex_);
+    kv_.write_and_cut_journal(kImageKey, base64_encode(raw), upto);
+    ++generation_;
+}
+
+void Store::compact_if_sparse() {
+    auto pragma = [&](const char* sql) {
+        SQLite::Statement st(*db_, sql);
+        return st.executeStep() ? st.getColumn(0).getInt64() : 0;
+    };
+    // A library that shrank leaves free pages that every image would carry along.
+    if (!sqlite3_get_autocommit(db_->getHandle())) return;  // not inside a transaction
+    const auto pages = pragma("PRAGMA page_count");
+    if (pages > 256 && pragma("PRAGMA freelist_count") * 4 > pages) db_->exec("VACUUM");
+}
+
 void Store::persist() {
-    persist_pending_ = false;
-    if (!db_ || !damage_.empty()) return;
-    try {
-        kv_.write(kImageKey, exportImage());
-    } catch (...) {
-        persist_pending_ = true;  // the next burst tries again
-        throw;
+    if (!db_ || !damage_.empty()) {
+        // A damaged stored image stays as it is until a restore replaces it.
+        persist_pending_ = false;
+        return;
     }
+    compact_if_sparse();
+    sqlite3_int64 size = 0;
+    SqliteBytes bytes(sqlite3_serialize(db_->getHandle(), "main", &size, 0), &sqlite3_free);
+    if (!bytes) throw Error(sqlite3_errmsg(db_->getHandle()));
+    // On failure the burst stays pending, so the next flush journals its changes.
+    write_image(std::string(static_cast<const char*>(bytes.get()), static_cast<size_t>(size)), last_seq_);
+    persist_pending_ = false;
+    journal_entries_ = 0;
+    journal_bytes_ = 0;
+    restart_session();
 }
 
 void Store::flush() {
-    if (persist_pending_) persist();
+    if (!persist_pending_) return;
+    if (!db_ || !session_ || !damage_.empty()) {
+        persist();
+        return;
+    }
+    int size = 0;
+    void* raw = nullptr;
+    if (sqlite3session_changeset(session_.get(), &size, &raw) != SQLITE_OK) {
+        sqlite3_free(raw);
+        persist();  // the changes cannot be listed: write them with the whole image
+        return;
+    }
+    SqliteBytes owner(raw, &sqlite3_free);
+    persist_pending_ = false;
+    if (size == 0) {
+        restart_session();
+        return;
+    }
+    std::string changes(static_cast<const char*>(raw), static_cast<size_t>(size));
+    try {
+        last_seq_ = kv_.append_journal(changes);
+    } catch (...) {
+        // Not saved, so not applied: undo the burst in memory before reporting the failure.
+        int inverse_size = 0;
+        void* inverse = nullptr;
+        if (sqlite3changeset_invert(size, raw, &inverse_size, &inverse) == SQLITE_OK) {
+            SqliteBytes inverse_owner(inverse, &sqlite3_free);
+            try {
+                apply_changes(db_->getHandle(),
+                              std::string(static_cast<const char*>(inverse), static_cast<size_t>(inverse_size)));
+            } catch (...) {
+            }
+        }
+        restart_session();
+        throw;
+    }
+    ++journal_entries_;
+    journal_bytes_ += size;
+    restart_session();
+}
+
+std::optional<Store::Snapshot> Store::take_snapshot() {
+    if (!db_ || persist_pending_ || journal_entries_ == 0) return std::nullopt;
+    compact_if_sparse();
+    sqlite3_int64 size = 0;
+    SqliteBytes bytes(sqlite3_serialize(db_->getHandle(), "main", &size, 0), &sqlite3_free);
+    if (!bytes) return std::nullopt;
+    Snapshot snap;
+    snap.bytes.assign(static_cast<const char*>(bytes.get()), static_cast<size_t>(size));
+    snap.upto = last_seq_;
+    snap.generation = generation_;
+    snap.entries = journal_entries_;
+    snap.journal_bytes = journal_bytes_;
+    return snap;
+}
+
+void Store::write_snapshot(const Snapshot& snapshot) {
+    std::string text = base64_encode(snapshot.bytes);
+    std::lock_guard lock(image_mutex_);
+    if (generation_ != snapshot.generation) return;
+    kv_.write_and_cut_journal(kImageKey, text, snapshot.upto);
+    ++generation_;
+    journal_entries_ -= snapshot.entries;
+    journal_bytes_ -= snapshot.journal_bytes;
 }
 
 Store::DbHandle Store::open_empty() {
@@ -140,18 +264,25 @@ Store::DbHandle Store::open_image(const std::string& bytes) {
     return db;
 }
 
+void Store::set_aside(const std::string& stored, const std::string& why) {
+    if (kv_.read(kDamagedImageKey) != stored) kv_.write(kDamagedImageKey, stored);
+    damage_ = why;
+}
+
 void Store::open() {
     if (db_) return;
     DbHandle db;
-    if (auto stored = kv_.read(kImageKey); stored && !stored->empty()) {
+    bool stored_image = false;
+    const std::optional<std::string> stored = kv_.read(kImageKey);
+    if (stored && !stored->empty()) {
         try {
             auto bytes = base64_decode(*stored);
             if (!bytes) throw Error("the stored database image is not valid Base64");
             db = open_image(*bytes);
             check_image(*db, static_cast<std::int64_t>(bytes->size()));
+            stored_image = true;
         } catch (const std::exception& e) {
-            if (kv_.read(kDamagedImageKey) != stored) kv_.write(kDamagedImageKey, *stored);
-            damage_ = e.what();
+            set_aside(*stored, e.what());
             db = open_empty();
         }
     } else if (auto seed = assets_ ? assets_->read("/vocab.db") : std::nullopt) {
@@ -160,10 +291,39 @@ void Store::open() {
         db = open_empty();
     }
     db_ = std::move(db);
+    last_seq_ = 0;
+    journal_entries_ = 0;
+    journal_bytes_ = 0;
     try {
+        create_tables();
+        if (stored_image) {
+            try {
+                replay_journal();
+            } catch (const std::exception& e) {
+                // The image is sound but its saved changes cannot be applied: nothing is
+                // dropped silently; the stored image and journal stay for a restore to replace.
+                set_aside(*stored, e.what());
+                stored_image = false;
+                db_ = open_empty();
+                create_tables();
+            }
+        }
+        if (!stored_image) {
+            // Changes of an image that is gone or set aside: cut with the next image written.
+            journal_entries_ = 0;
+            journal_bytes_ = 0;
+            auto stale = kv_.read_journal();
+            last_seq_ = stale.empty() ? 0 : stale.back().first;
+        }
+        const int changes_before = sqlite3_total_changes(db_->getHandle());
         migrate(false);
-        persist();
+        // The stored image and its journal are already the database unless opening changed it.
+        if (!stored_image || sqlite3_total_changes(db_->getHandle()) != changes_before)
+            persist();
+        else
+            restart_session();
     } catch (...) {
+        session_.reset();
         db_.reset();
         persist_pending_ = false;
         throw;
@@ -248,6 +408,7 @@ void Store::replaceImage(const std::string& base64) {
     if (bytes->empty()) throw Error("the backup holds no database image");
     DbHandle fresh = open_image(*bytes);
     check_image(*fresh, static_cast<std::int64_t>(bytes->size()));
+    flush();
     DbHandle previous = std::move(db_);
     const bool previous_pending = persist_pending_;
     const std::string previous_damage = std::exchange(damage_, "");

@@ -1,7 +1,9 @@
 #pragma once
-// The learner's database: SQLite in memory, opened from and persisted to a Base64 image under
-// "vocab_db" in the key-value store. Every write marks the image dirty; the operation layer
-// persists once per operation (one write burst), before the answer is returned.
+// The learner's database: SQLite in memory, opened from a Base64 image under "vocab_db" in the
+// key-value store plus the journal of changes made since that image. Each write burst (one
+// operation) appends its changes to the journal in one small durable write before the answer
+// is returned; if that write fails the changes are undone in memory too. The whole image is
+// rewritten now and then (see take_snapshot/write_snapshot) and the journal cut behind it.
 
 #include "core/store/assets.h"
 #include "core/store/clock.h"
@@ -10,11 +12,16 @@
 #include <SQLiteCpp/Database.h>
 #include <nlohmann/json.hpp>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
+
+struct sqlite3_session;
 
 namespace core {
 
@@ -54,11 +61,30 @@ public:
     // Id of the last inserted row of this connection.
     std::int64_t last_insert_id() const;
 
-    // Writes the image now (no open database: nothing). Clears the pending mark.
+    // Writes the whole image now and cuts the journal (no open database: nothing).
     void persist();
     bool persist_pending() const { return persist_pending_; }
-    // Ends a write burst: persists once when anything was written since the last persist.
+    // Ends a write burst: appends its changes to the journal, durably. When that fails the
+    // changes are undone in memory and the error is thrown.
     void flush();
+
+    // Journal entries written since the image was last rewritten, and their bytes.
+    std::int64_t journal_entries() const { return journal_entries_; }
+    std::int64_t journal_bytes() const { return journal_bytes_; }
+
+    // The image as it is now, for writing outside the caller's lock. Nothing when there is
+    // nothing to write or a write burst is still open.
+    struct Snapshot {
+        std::string bytes;
+        std::int64_t upto = 0;
+        std::uint64_t generation = 0;
+        std::int64_t entries = 0;
+        std::int64_t journal_bytes = 0;
+    };
+    std::optional<Snapshot> take_snapshot();
+    // Writes a snapshot as the image and cuts the journal it contains; safe on another thread
+    // than the one writing. Does nothing when a newer image was written meanwhile.
+    void write_snapshot(const Snapshot& snapshot);
 
     // Opens the database if none is open: stored image, else seed image, else empty. A stored
     // image that is damaged is copied under kDamagedImageKey and an empty database opened.
@@ -96,13 +122,30 @@ private:
     DbHandle open_image(const std::string& bytes);
     void exec_direct(const std::string& sql, const Params& params = {});
     void create_tables();
+    void replay_journal();
+    // Keeps a stored image that cannot be opened under kDamagedImageKey and remembers why.
+    void set_aside(const std::string& stored, const std::string& why);
+    void compact_if_sparse();
+    void restart_session();
+    void write_image(const std::string& raw, std::int64_t upto);
+
+    struct SessionDeleter {
+        void operator()(sqlite3_session* s) const;
+    };
 
     KvStore& kv_;
     Clock& clock_;
     const Assets* assets_;
     DbHandle db_;
+    // Records the changes of the current write burst; declared after db_ so it goes first.
+    std::unique_ptr<sqlite3_session, SessionDeleter> session_;
     bool persist_pending_ = false;
     std::string damage_;
+    std::int64_t last_seq_ = 0;  // the last journal entry this database contains
+    std::atomic<std::int64_t> journal_entries_{0};
+    std::atomic<std::int64_t> journal_bytes_{0};
+    std::mutex image_mutex_;  // one image write at a time
+    std::atomic<std::uint64_t> generation_{0};
 };
 
 }  // namespace core

@@ -50,12 +50,12 @@ struct Library : CoreFixture {
 
 }  // namespace
 
-TEST(Review, one_review_writes_three_rows_and_persists_once) {
+TEST(Review, one_review_writes_three_rows_and_saves_once) {
     Library lib;
     auto id = lib.add("apple");
-    int before = lib.kv.write_count("vocab_db");
+    int before = lib.kv.journal_appends();
     json r = lib.call("advancedReview", json::array({id, "familiar"}));
-    EXPECT_EQ(lib.kv.write_count("vocab_db"), before + 1);
+    EXPECT_EQ(lib.kv.journal_appends(), before + 1);
     EXPECT_EQ(r.begin().key(), "success");
     EXPECT_EQ(r["next_interval"], 1);
     EXPECT_EQ(r["fm"], 82);

@@ -77,6 +77,7 @@ TEST(Cli, call_prints_one_line_of_json_or_fails_by_kind) {
         {{"call", "wordsAll"}, 0, "[]", ""},
         {{"call", "review", "1e308", "4"}, 1, "", "invalid argument word_id: 1e+308 is out of range"},
         {{"call", "getSettings", "{bad json"}, 2, "", "not JSON"},
+        {{"call", "getSettings", std::string(60000, '[') + std::string(60000, ']')}, 2, "", "nested too deeply"},
         {{"--no-such-option"}, 2, "", "lexiwell:"},
         {{"call"}, 2, "", "lexiwell:"},
         {{"--version"}, 0, LEXIWELL_VERSION, ""},
@@ -92,6 +93,19 @@ TEST(Cli, call_prints_one_line_of_json_or_fails_by_kind) {
             EXPECT_TRUE(nlohmann::json::accept(r.out));
         }
     }
+}
+
+// GTK and WebKitGTK live in the desktop module, loaded only when a window opens.
+TEST(Cli, executable_needs_no_desktop_libraries) {
+    FILE* p = popen("ldd '" LEXIWELL_BINARY "'", "r");
+    ASSERT_NE(p, nullptr);
+    std::string libs;
+    std::array<char, 512> buf{};
+    while (fgets(buf.data(), buf.size(), p)) libs += buf.data();
+    pclose(p);
+    EXPECT_NE(libs.find("libsqlite3"), std::string::npos) << libs;
+    EXPECT_EQ(libs.find("libgtk"), std::string::npos) << libs;
+    EXPECT_EQ(libs.find("libwebkit"), std::string::npos) << libs;
 }
 
 TEST(Cli, second_process_on_same_folder_is_refused) {
@@ -115,9 +129,8 @@ TEST(Cli, second_process_on_same_folder_is_refused) {
     EXPECT_NE(r.err.find(data.string()), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("in use"), std::string::npos) << r.err;
     ::kill(pid, SIGTERM);
-    int status = 0;
-    for (int i = 0; i < 300 && ::waitpid(pid, &status, WNOHANG) == 0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    // The server is not this process's child (the shell started it): wait until it is gone.
+    for (int i = 0; i < 300 && ::kill(pid, 0) == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     // Once it has gone, the folder is free again.
     EXPECT_EQ(lexiwell(data, {"call", "getSettings"}).code, 0);
 }

@@ -71,6 +71,18 @@ TEST_F(ServerFixture, refuses_bad_requests) {
         {"no key", {{"X-Lexiwell-Token", "secret-token"}}, R"({"args":[]})", 400},
         {"args not a list", {{"X-Lexiwell-Token", "secret-token"}}, R"({"key":"getSettings","args":5})", 400},
         {"cookie token", {{"Cookie", "a=b; lexiwell_token=secret-token"}}, R"({"key":"getSettings"})", 200},
+        {"deep nesting",
+         {{"X-Lexiwell-Token", "secret-token"}},
+         std::string(50000, '[') + std::string(50000, ']'),
+         400},
+        {"too many values for its size",
+         {{"X-Lexiwell-Token", "secret-token"}},
+         [] {
+             std::string body = R"({"key":"getSettings","args":[[0)";
+             for (int i = 0; i < 300000; ++i) body += ",1";
+             return body + "]]}";
+         }(),
+         400},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -82,6 +94,96 @@ TEST_F(ServerFixture, refuses_bad_requests) {
             EXPECT_FALSE(json::parse(res->body)["error"].get<std::string>().empty());
         }
     }
+}
+
+TEST_F(ServerFixture, refuses_requests_from_other_origins_and_doubled_hosts) {
+    const std::string own_port = std::to_string(port);
+    struct Case {
+        std::string name;
+        httplib::Headers headers;
+        int status;
+    };
+    const Case cases[] = {
+        {"other site", {{"Origin", "https://evil.example"}}, 403},
+        {"other port of 127.0.0.1", {{"Origin", "http://127.0.0.1:1"}}, 403},
+        {"other port of localhost", {{"Origin", "http://localhost:9"}}, 403},
+        {"opaque origin", {{"Origin", "null"}}, 403},
+        {"cross-site fetch", {{"Sec-Fetch-Site", "cross-site"}}, 403},
+        {"same-site fetch", {{"Sec-Fetch-Site", "same-site"}}, 403},
+        {"two Host headers", {{"Host", "127.0.0.1:" + own_port}, {"Host", "127.0.0.1:" + own_port}}, 403},
+        {"own origin", {{"Origin", "http://127.0.0.1:" + own_port}, {"Sec-Fetch-Site", "same-origin"}}, 200},
+        {"own origin by name", {{"Origin", "http://localhost:" + own_port}}, 200},
+        {"no origin (not a browser)", {}, 200},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        httplib::Headers headers = c.headers;
+        headers.emplace("Cookie", "lexiwell_token=secret-token");
+        httplib::Client client("127.0.0.1", port);
+        auto res = client.Post("/api/invoke", headers, R"({"key":"getSettings"})", "application/json");
+        ASSERT_TRUE(res);
+        EXPECT_EQ(res->status, c.status);
+    }
+}
+
+TEST(ServerAssets, served_as_stored_with_cache_headers) {
+    testing_support::CoreFixture f;
+    const auto& table = shell::embedded_assets();
+    shell::Bridge bridge{*f.core, f.kv, &table};
+    shell::HttpServer server(bridge, shell::ServeOptions{0, "t"});
+    const int port = server.bind();
+    std::thread thread([&] { server.listen(); });
+    httplib::Client c("127.0.0.1", port);
+    c.set_decompress(false);
+    for (int i = 0; i < 200 && !c.Get("/api/version"); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+
+    std::string hashed;
+    for (const auto& r : table.records())
+        if (shell::has_content_hash(r.key)) hashed = r.key;
+    ASSERT_FALSE(hashed.empty());
+    struct Case {
+        std::string path;
+        bool brotli;
+        const char* cache;
+    };
+    const Case cases[] = {
+        {"/", true, "no-cache"},
+        {"/index.html", false, "no-cache"},
+        {hashed, true, "public, max-age=31536000, immutable"},
+        {hashed, false, "public, max-age=31536000, immutable"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.path + (k.brotli ? " br" : ""));
+        httplib::Headers headers;
+        if (k.brotli) headers.emplace("Accept-Encoding", "gzip, deflate, br");
+        auto res = c.Get(k.path, headers);
+        ASSERT_TRUE(res);
+        EXPECT_EQ(res->status, 200);
+        EXPECT_EQ(res->get_header_value("Cache-Control"), k.cache);
+        const auto* record = table.resolve_record(k.path);
+        ASSERT_NE(record, nullptr);
+        if (k.brotli) {
+            EXPECT_EQ(res->get_header_value("Content-Encoding"), "br");
+            EXPECT_EQ(res->body, table.compressed(*record));
+        } else {
+            EXPECT_EQ(res->get_header_value("Content-Encoding"), "");
+            EXPECT_EQ(res->body, *table.read(record->key));
+        }
+    }
+    server.stop();
+    thread.join();
+}
+
+TEST(ServerAssets, content_hash_names) {
+    const std::pair<const char*, bool> cases[] = {
+        {"/assets/index-DDjej9F6.js", true},
+        {"/assets/index-r07D50ID.css", true},
+        {"/index.html", false},
+        {"/sw.js", false},
+        {"/icon-192.png", false},
+        {"/assets/my-component.js", false},
+    };
+    for (const auto& [key, hashed] : cases) EXPECT_EQ(shell::has_content_hash(key), hashed) << key;
 }
 
 TEST_F(ServerFixture, key_value_requests_and_token_cookie) {

@@ -54,14 +54,14 @@ TEST(Store, first_start_creates_tables_settings_and_image) {
     EXPECT_EQ(setting(again, "schema_version"), "3");
 }
 
-TEST(Store, reopening_current_image_migrates_nothing_but_persists_once) {
+TEST(Store, reopening_current_image_migrates_and_writes_nothing) {
     CoreFixture f;
     f.core->ensureDb();
     std::string history_before = setting(f.core->store(), "migration_history");
     core::Store reopened(f.kv, core::process_clock());
     reopened.open();
     EXPECT_EQ(setting(reopened, "migration_history"), history_before);
-    EXPECT_EQ(f.kv.write_count("vocab_db"), 2);
+    EXPECT_EQ(f.kv.write_count("vocab_db"), 1);
     EXPECT_TRUE(reopened.meta()["last_migration_applied"].is_null());
 }
 
@@ -122,18 +122,20 @@ TEST(Store, history_keeps_the_last_fifty_records) {
     EXPECT_EQ(history.back()["name"], "migrate_all_to_fsrs");
 }
 
-TEST(Store, one_persist_per_operation) {
+TEST(Store, one_journal_entry_per_writing_operation_and_the_image_left_alone) {
     CoreFixture f;
     f.call("getFullSettings");
-    int after_open = f.kv.write_count("vocab_db");
-    // One operation writing fifteen settings rows persists once.
+    const int images = f.kv.write_count("vocab_db");
+    const int entries = f.kv.journal_appends();
+    // One operation writing fifteen settings rows journals once.
     f.call("updateFullSettings", json::array({{{"daily_new_words", 30}, {"auto_play_back", true}}}));
-    EXPECT_EQ(f.kv.write_count("vocab_db"), after_open + 1);
+    EXPECT_EQ(f.kv.journal_appends(), entries + 1);
     f.call("updateFullSettings", json::array({{{"theme", "dark"}}}));
-    EXPECT_EQ(f.kv.write_count("vocab_db"), after_open + 2);
+    EXPECT_EQ(f.kv.journal_appends(), entries + 2);
     // A read-only operation writes nothing.
     f.call("getSettings");
-    EXPECT_EQ(f.kv.write_count("vocab_db"), after_open + 2);
+    EXPECT_EQ(f.kv.journal_appends(), entries + 2);
+    EXPECT_EQ(f.kv.write_count("vocab_db"), images);
 }
 
 // A damaged stored image: see Backups.damaged_stored_image_is_kept_aside_and_can_be_replaced.
