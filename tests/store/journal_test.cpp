@@ -164,10 +164,13 @@ TEST(Journal, sixteen_writers_at_once_lose_no_answered_write) {
 
 // Kills a writing process at random moments, also while it writes the image or replays the
 // journal at opening, and checks after each kill that the database opens, validates and holds
-// every write that had been answered. LEXIWELL_KILL_ROUNDS sets the number of kills.
+// every write that had been answered. LEXIWELL_KILL_ROUNDS sets the number of kills and
+// LEXIWELL_KILL_MAX_MS the longest a writer lives.
 TEST(Journal, killed_writer_keeps_every_answered_write) {
     int rounds = 25;
     if (const char* env = std::getenv("LEXIWELL_KILL_ROUNDS")) rounds = std::max(1, std::atoi(env));
+    int max_ms = 150;
+    if (const char* env = std::getenv("LEXIWELL_KILL_MAX_MS")) max_ms = std::max(1, std::atoi(env));
     TempDir dir;
     const auto file = dir.path / "kv.sqlite3";
     std::mt19937 rng(std::random_device{}());
@@ -194,7 +197,8 @@ TEST(Journal, killed_writer_keeps_every_answered_write) {
             }
         }
         ::close(fds[1]);
-        std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(0, 150000)(rng)));
+        std::this_thread::sleep_for(
+            std::chrono::microseconds(std::uniform_int_distribution<int>(0, max_ms * 1000)(rng)));
         ::kill(pid, SIGKILL);
         int status = 0;
         ::waitpid(pid, &status, 0);
