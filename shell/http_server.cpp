@@ -60,14 +60,27 @@ bool accepts_brotli(const httplib::Request& req) {
     return false;
 }
 
-// Sends `body` as it is: a body of known length given this way is never compressed again by
-// the server (compressing on the fly costs far more than it saves on a loopback connection).
-void send_as_is(httplib::Response& res, std::string body, const std::string& content_type) {
-    auto owned = std::make_shared<std::string>(std::move(body));
-    res.set_content_provider(owned->size(), content_type,
-                             [owned](size_t offset, size_t length, httplib::DataSink& sink) {
-                                 return sink.write(owned->data() + offset, length);
+// Sends `bytes` as they are: a body of known length given as a provider is never compressed
+// again by the server (compressing on the fly costs far more than it saves on a loopback
+// connection). `owner` keeps the bytes alive until they are sent. An empty body gets no
+// provider: the library takes a provider of length 0 for one of unknown length and keeps
+// asking it for more, so the worker would spin and the kept-alive connection would never be
+// read again.
+void send_bytes(httplib::Response& res, std::string_view bytes, const std::string& content_type,
+                std::shared_ptr<const void> owner = nullptr) {
+    if (bytes.empty()) {
+        if (res.status != 204) res.set_header("Content-Type", content_type);
+        return;
+    }
+    res.set_content_provider(bytes.size(), content_type,
+                             [bytes, owner](size_t offset, size_t length, httplib::DataSink& sink) {
+                                 return sink.write(bytes.data() + offset, length);
                              });
+}
+
+void send_as_is(httplib::Response& res, std::string body, const std::string& content_type) {
+    auto owned = std::make_shared<const std::string>(std::move(body));
+    send_bytes(res, *owned, content_type, owned);
 }
 
 // `api`: an answer of the bridge's requests, never to be cached.
@@ -150,11 +163,8 @@ HttpServer::HttpServer(Bridge& bridge, ServeOptions options)
                                has_content_hash(r->key) ? "public, max-age=31536000, immutable" : "no-cache");
                 if (accepts_brotli(req)) {
                     res.set_header("Content-Encoding", "br");
-                    const std::string_view stored = assets->compressed(*r);  // linked in: lives as long as we do
-                    res.set_content_provider(stored.size(), media_type_for(r->key),
-                                             [stored](size_t offset, size_t length, httplib::DataSink& sink) {
-                                                 return sink.write(stored.data() + offset, length);
-                                             });
+                    // Linked in: the stored bytes live as long as the program.
+                    send_bytes(res, assets->compressed(*r), media_type_for(r->key));
                 } else {
                     send_as_is(res, *assets->read(r->key), media_type_for(r->key));
                 }

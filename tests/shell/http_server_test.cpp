@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <functional>
 #include <thread>
 
 using core::json;
@@ -169,6 +170,53 @@ TEST(ServerAssets, served_as_stored_with_cache_headers) {
             EXPECT_EQ(res->get_header_value("Content-Encoding"), "");
             EXPECT_EQ(res->body, *table.read(record->key));
         }
+    }
+    server.stop();
+    thread.join();
+}
+
+TEST(ServerAssets, every_answer_leaves_a_kept_alive_connection_usable) {
+    // A browser sends the page's next request on the connection that carried the last answer;
+    // an answer that never ends (an empty body sent as one of unknown length) leaves it hanging.
+    testing_support::CoreFixture f;
+    const auto& table = shell::embedded_assets();
+    shell::Bridge bridge{*f.core, f.kv, &table};
+    shell::HttpServer server(bridge, shell::ServeOptions{0, "t"});
+    const int port = server.bind();
+    std::thread thread([&] { server.listen(); });
+    httplib::Client c("127.0.0.1", port);
+    c.set_keep_alive(true);
+    c.set_read_timeout(std::chrono::seconds(2));
+    for (int i = 0; i < 200 && !c.Get("/api/version"); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+
+    const httplib::Headers token{{"X-Lexiwell-Token", "t"}};
+    httplib::Headers br = token;
+    br.emplace("Accept-Encoding", "gzip, deflate, br");
+    struct Case {
+        const char* name;
+        std::function<httplib::Result()> send;
+        int status;
+    };
+    const Case cases[] = {
+        {"empty 204 of a put", [&] { return c.Put("/api/kv/theme", token, "dark", "text/plain"); }, 204},
+        {"text after it", [&] { return c.Get("/api/kv/theme", token); }, 200},
+        {"empty 204 of a delete", [&] { return c.Delete("/api/kv/theme", token); }, 204},
+        {"empty 204 to a client that takes br", [&] { return c.Put("/api/kv/theme", br, "", "text/plain"); }, 204},
+        {"JSON answer", [&] { return c.Post("/api/invoke", token, R"({"key":"getSettings"})", "application/json"); },
+         200},
+        {"refusal", [&] { return c.Get("/api/kv/theme"); }, 403},
+        {"page as stored", [&] { return c.Get("/settings", br); }, 200},
+        {"page decoded", [&] { return c.Get("/settings"); }, 200},
+        {"last request", [&] { return c.Get("/api/version", token); }, 200},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        auto res = k.send();
+        if (!res) {
+            ADD_FAILURE() << "no answer: " << httplib::to_string(res.error());
+            continue;
+        }
+        EXPECT_EQ(res->status, k.status);
     }
     server.stop();
     thread.join();
