@@ -36,26 +36,26 @@ std::optional<AssetTable::Resolved> AssetTable::resolve(std::string_view path) c
 }
 
 bool has_content_hash(std::string_view key) {
-    // The bundler names its output name-HASH.ext with a hash of 8 or more letters, digits, - or _.
+    // The bundler names its output name-HASH.ext, the hash 8 or more of A-Z a-z 0-9 - _. A word
+    // in lower case ("my-component") is a name, not a hash: a hash has a capital or a digit (the
+    // rare hash without either is only revalidated, never wrongly kept).
     const size_t slash = key.rfind('/');
     std::string_view name = key.substr(slash == std::string_view::npos ? 0 : slash + 1);
     const size_t dot = name.find('.');
     if (dot == std::string_view::npos) return false;
     std::string_view stem = name.substr(0, dot);
-    const size_t dash = stem.rfind('-');
+    const size_t dash = stem.find('-');
     if (dash == std::string_view::npos) return false;
     std::string_view hash = stem.substr(dash + 1);
     if (hash.size() < 8) return false;
-    bool digit = false, letter = false;
+    bool mixed = false;
     for (char c : hash) {
-        if (c >= '0' && c <= '9')
-            digit = true;
-        else if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))
-            letter = true;
-        else if (c != '_' && c != '-')
+        if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z'))
+            mixed = true;
+        else if (!(c >= 'a' && c <= 'z') && c != '_' && c != '-')
             return false;
     }
-    return digit && letter;
+    return mixed;
 }
 
 std::string media_type_for(std::string_view key) {

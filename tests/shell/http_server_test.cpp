@@ -225,11 +225,14 @@ TEST(ServerAssets, every_answer_leaves_a_kept_alive_connection_usable) {
 TEST(ServerAssets, content_hash_names) {
     const std::pair<const char*, bool> cases[] = {
         {"/assets/index-DDjej9F6.js", true},
+        {"/assets/index-DylmJxgE.js", true},  // no digit
+        {"/assets/index-Cx_-9a1b.js", true},
         {"/assets/index-r07D50ID.css", true},
         {"/index.html", false},
         {"/sw.js", false},
         {"/icon-192.png", false},
         {"/assets/my-component.js", false},
+        {"/assets/index-abc.js", false},
     };
     for (const auto& [key, hashed] : cases) EXPECT_EQ(shell::has_content_hash(key), hashed) << key;
 }
