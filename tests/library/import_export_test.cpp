@@ -229,6 +229,7 @@ TEST(ImportExport, readers_survive_mutated_files) {
     }
 
     // Backup files: the image is checked before it replaces anything.
+    store.persist();  // the stored image alone is the fixture, with no journal beside it
     const std::string stored = *f.kv.read("vocab_db");
     int restored = 0;
     for (int i = 0; i < kRuns; ++i) {

@@ -2,6 +2,7 @@
 // memory, the image rewritten in the background and at exit, and the database after a kill.
 
 #include "core/ops/composition.h"
+#include "core/store/base64.h"
 #include "core/store/kv_store.h"
 #include "core/store/store.h"
 #include "test_support.h"
@@ -98,6 +99,54 @@ TEST(Journal, a_write_that_cannot_be_saved_is_undone_and_reads_go_on) {
         if (std::string(c.key) == "addWord") {
             EXPECT_EQ(count(reopened, "SELECT COUNT(*) AS c FROM words WHERE english = 'pear'"), 1);
         }
+    }
+}
+
+TEST(Journal, a_stored_copy_that_cannot_be_opened_is_set_aside_and_a_restore_clears_its_journal) {
+    // A library of one word whose image is sound and whose journal holds one more word.
+    core::MemoryKvStore source;
+    std::string good_image;
+    {
+        core::Store s(source, core::process_clock());
+        s.open();
+        s.run("INSERT INTO words (english) VALUES ('kept')");
+        s.persist();
+        good_image = *source.read("vocab_db");
+        s.run("INSERT INTO words (english) VALUES ('journalled')");
+        s.flush();
+    }
+    const auto journal = source.read_journal();
+    ASSERT_EQ(journal.size(), 1u);
+    struct Case {
+        const char* name;
+        std::string image;
+        std::string changes;
+    };
+    const Case cases[] = {
+        {"damaged image", core::base64_encode(std::string(4096, 'x')), journal[0].second},
+        {"changes that cannot be applied", good_image, std::string("\x12\x34 not a changeset")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        core::MemoryKvStore kv;
+        kv.write("vocab_db", c.image);
+        kv.append_journal(c.changes);
+        core::Store s(kv, core::process_clock());
+        s.open();
+        EXPECT_FALSE(s.damage().empty());
+        EXPECT_EQ(*kv.read(core::kDamagedImageKey), c.image);
+        s.run("INSERT INTO words (english) VALUES ('stand-in')");
+        s.flush();  // nothing of the stand-in reaches storage
+        EXPECT_EQ(*kv.read("vocab_db"), c.image);
+        EXPECT_EQ(kv.read_journal().size(), 1u);
+
+        s.replaceImage(good_image);  // the restore
+        EXPECT_TRUE(s.damage().empty());
+        EXPECT_TRUE(kv.read_journal().empty());
+        core::Store reopened(kv, core::process_clock());
+        reopened.open();
+        EXPECT_TRUE(reopened.damage().empty());
+        EXPECT_EQ(reopened.query("SELECT group_concat(english) AS e FROM words")[0]["e"], "kept");
     }
 }
 
