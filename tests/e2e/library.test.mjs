@@ -140,8 +140,102 @@ describe("word library", () => {
     const cached = await server.invoke("getEnhancement", ids[2]);
     assert.equal(cached.enhancement.word, "vivid");
 
+    // From the examples to writing one's own sentence with the word; Ctrl+Enter checks it.
+    await examples.getByRole("link", { name: "造句练习" }).click();
+    await page.waitForURL(/\/sentence-practice\?word=vivid$/);
+    const sentence = page.getByLabel("你的句子");
+    await sentence.fill("a vivid dream i had");
+    await sentence.press("Control+Enter");
+    await page
+      .getByTestId("grammar-result")
+      .getByText("句子首字母应大写")
+      .waitFor();
+    await sentence.fill("The picture is very vivid.");
+    await sentence.press("Control+Enter");
+    await page
+      .getByTestId("grammar-result")
+      .getByText("句子语法正确!")
+      .waitFor();
+    await shot("sentence-practice");
+
     await open("/word-detail?id=99999");
     await page.getByText("找不到单词").waitFor();
+  });
+
+  it("the textbook tab: none shipped, and a catalogue's editions, grades and units", async () => {
+    await open("/words");
+    await page.getByRole("tab", { name: "教材" }).click();
+    await page.getByText("暂无教材词库").waitFor();
+
+    // No textbook is shipped, so the catalogue and its import are answered here.
+    const calls = [];
+    const grade = (filename, label) => ({
+      filename,
+      grade: label,
+      total_words: 96,
+      unit_count: 6,
+    });
+    await page.route("**/api/invoke", async (route) => {
+      const body = route.request().postDataJSON();
+      if (body.key === "textbookLists")
+        return route.fulfill({
+          contentType: "application/json",
+          body: JSON.stringify({
+            ok: true,
+            result: [
+              {
+                edition: "人教版",
+                grades: [
+                  grade("pep_grade3.json", "三年级"),
+                  grade("pep_grade4.json", "四年级"),
+                ],
+              },
+              {
+                edition: "外研版",
+                grades: [grade("fltrp_grade3.json", "三年级")],
+              },
+            ],
+          }),
+        });
+      if (body.key === "textbookImport") {
+        calls.push(body.args);
+        return route.fulfill({
+          contentType: "application/json",
+          body: JSON.stringify({
+            ok: true,
+            result: { success: true, count: 16 },
+          }),
+        });
+      }
+      return route.continue();
+    });
+    try {
+      await open("/words");
+      await page.getByRole("tab", { name: "教材" }).click();
+      const pep = page.getByRole("button", { name: /人教版\s*2 个年级/ });
+      const fltrp = page.getByRole("button", { name: /外研版\s*1 个年级/ });
+      await pep.click();
+      const grade4 = page.getByRole("button", {
+        name: "四年级 — 96 词 · 6 单元",
+      });
+      await grade4.waitFor();
+      await grade4.click();
+      assert.equal(await page.getByText(/^第 \d 单元$/).count(), 6);
+      await shot("words-textbook");
+      await page
+        .getByText("第 3 单元")
+        .locator("..")
+        .getByRole("button", { name: "导入" })
+        .click();
+      await page.getByText("已导入 16 个单词").waitFor();
+      assert.deepEqual(calls, [["pep_grade4.json", "unit3"]]);
+      // Opening another edition closes the first.
+      await fltrp.click();
+      await grade4.waitFor({ state: "detached" });
+      assert.equal(await pep.getAttribute("aria-expanded"), "false");
+    } finally {
+      await page.unroute("**/api/invoke");
+    }
   });
 
   it("looks up a word the library lacks and adds it", async () => {

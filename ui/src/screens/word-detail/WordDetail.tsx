@@ -3,7 +3,7 @@
 import { useEffect, useRef, useState } from "preact/hooks";
 import { Volume2 } from "lucide-preact";
 import { invoke } from "../../lib/core";
-import { navigate } from "../../lib/router";
+import { followLink, navigate } from "../../lib/router";
 import * as speech from "../../lib/speech";
 import type {
   EcdictEntry,
@@ -179,6 +179,7 @@ export function WordDetail({ search }: { search: string }) {
   const syn = synonyms(entry);
   const conf = confusables(word.english, enhancement);
   const ease = word.ease_factor == null ? 0 : Math.round(word.ease_factor * 100) / 100;
+  const practiceHref = `/sentence-practice?word=${encodeURIComponent(word.english)}`;
 
   return (
     <div class="mx-auto flex max-w-3xl flex-col gap-4 p-4">
@@ -238,7 +239,18 @@ export function WordDetail({ search }: { search: string }) {
       </div>
 
       <section class="card flex flex-col gap-3" data-testid="detail-examples">
-        <h2 class="font-semibold">例句</h2>
+        <div class="flex items-center justify-between gap-2">
+          <h2 class="font-semibold">例句</h2>
+          {/* Writing one's own sentence with the word, checked by the grammar checker. */}
+          <a
+            href={practiceHref}
+            class="btn-outline px-3 py-1 text-sm"
+            data-testid="detail-sentence-practice"
+            onClick={(e) => followLink(e, practiceHref)}
+          >
+            造句练习
+          </a>
+        </div>
         {examples.length === 0 ? (
           <div class="text-sm text-slate-500">暂无例句</div>
         ) : (
