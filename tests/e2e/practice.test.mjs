@@ -54,11 +54,9 @@ describe("practice screens", () => {
     // "已学单词" finds nothing before any review: the empty view.
     await page.getByTestId("quiz-mode-spelling").click();
     await page.getByText("词库为空，先导入一些单词再测试。").waitFor();
-    await button("返回").click();
-
-    await button("全部词库").click();
-    await button("5").click();
-    await page.getByTestId("quiz-mode-spelling").click();
+    await page.getByText("「已学单词」还没有单词").waitFor();
+    // The same quiz over the whole library, in one step.
+    await button("改用全部词库").click();
     await page.getByTestId("quiz-question").waitFor();
     assert.equal(await page.getByTestId("quiz-position").innerText(), "1 / 4");
     for (let i = 0; i < 4; i++) {

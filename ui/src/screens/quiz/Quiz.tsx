@@ -77,12 +77,14 @@ export function Quiz() {
   const [count, setCount] = useState(10);
   const [source, setSource] = useState<Source>("learned");
   const [view, setView] = useState<View>({ kind: "modes" });
+  const [mode, setMode] = useState<QuizMode>("choice");
   const run = useRef(0);
 
-  const start = (mode: QuizMode) => {
+  const start = (mode: QuizMode, from: Source = source) => {
     const mine = ++run.current;
+    setMode(mode);
     setView({ kind: "loading" });
-    invoke("quizGenerate", mode, count, source)
+    invoke("quizGenerate", mode, count, from)
       .catch(() => [] as QuizQuestion[])
       .then((questions) => {
         if (mine !== run.current) return;
@@ -99,9 +101,29 @@ export function Quiz() {
     return (
       <div class="card flex flex-col items-center gap-4 py-10 text-center" data-testid="quiz-empty">
         <div class="text-slate-500 dark:text-slate-400">词库为空，先导入一些单词再测试。</div>
-        <button type="button" class="btn-primary" onClick={toModes}>
-          返回
-        </button>
+        {source === "learned" ? (
+          // The library may well have words that are simply not learned yet.
+          <div class="text-sm text-slate-500 dark:text-slate-400">
+            「已学单词」还没有单词：先学习一些新词，或改用全部词库出题。
+          </div>
+        ) : null}
+        <div class="flex flex-wrap justify-center gap-3">
+          <button type="button" class="btn-primary" onClick={toModes}>
+            返回
+          </button>
+          {source === "learned" ? (
+            <button
+              type="button"
+              class="btn-outline"
+              onClick={() => {
+                setSource("all");
+                start(mode, "all");
+              }}
+            >
+              改用全部词库
+            </button>
+          ) : null}
+        </div>
       </div>
     );
   if (view.kind === "question")
