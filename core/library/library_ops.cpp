@@ -17,7 +17,9 @@ json getWords(Core& c, const args::getWords& a) {
 json getAllWords(Core& c, const args::getAllWords& a) {
     return core::getAllWords(c.store(), a.levels, a.status, a.sort);
 }
-json getNewWords(Core& c, const args::getNewWords& a) { return core::getNewWords(c.store(), a.levels); }
+json getNewWords(Core& c, const args::getNewWords& a) {
+    return core::getNewWords(c.store(), c.clock().day_key(), a.levels);
+}
 json addWord(Core& c, const args::addWord& a) { return core::addWord(c.store(), a.word); }
 json deleteWord(Core& c, const args::deleteWord& a) { return core::deleteWord(c.store(), a.word_id); }
 json bulkDelete(Core& c, const args::bulkDelete& a) { return core::bulkDelete(c.store(), a.word_ids); }

@@ -7,10 +7,12 @@
 #include "core/store/text.h"
 
 #include <cctype>
+#include <chrono>
 #include <cstdlib>
 #include <iostream>
 #include <optional>
 #include <set>
+#include <thread>
 
 namespace core {
 
@@ -347,6 +349,9 @@ void autoImportBuiltin(Core& core) {
                     // One list failing leaves the others to import; the next start tries it again.
                 }
                 ++status.done;
+                // Operations waiting for the core take their turn before the next list: the mutex
+                // is not fair, and taken again at once it would keep them waiting to the end.
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
             }
         } catch (...) {
             status.running = false;

@@ -1,6 +1,7 @@
 #include "core/library/words.h"
 
 #include "core/scheduling/algorithm.h"
+#include "core/scheduling/new_word_allowance.h"
 #include "core/store/row.h"
 #include "core/store/settings.h"
 #include "core/store/text.h"
@@ -60,8 +61,8 @@ std::int64_t registerWord(Store& store, const std::string& insert_sql, const Par
 json getWords(Store& store, const std::string& search, const std::string& levels, std::int64_t page,
               const std::string& sort, std::int64_t page_size) {
     std::string sql =
-        "SELECT w.*, r.is_learned, r.ease_factor, r.interval_days, r.next_review, r.total_reviews "
-        "FROM words w LEFT JOIN reviews r ON w.id = r.word_id WHERE 1=1";
+        "SELECT w.*, r.is_learned, r.ease_factor, r.interval_days, r.next_review, r.total_reviews, r.is_blocked, "
+        "r.phase FROM words w LEFT JOIN reviews r ON w.id = r.word_id WHERE 1=1";
     Params params;
     if (!search.empty()) {
         sql += " AND (w.english LIKE ? OR w.chinese LIKE ?)";
@@ -85,7 +86,7 @@ json getWords(Store& store, const std::string& search, const std::string& levels
 
 json getAllWords(Store& store, const std::string& levels, const std::string& status, const std::string& sort) {
     std::string sql =
-        "SELECT w.*, COALESCE(r.total_reviews, 0) as total_reviews, r.is_learned "
+        "SELECT w.*, COALESCE(r.total_reviews, 0) as total_reviews, r.is_learned, r.is_blocked, r.phase "
         "FROM words w LEFT JOIN reviews r ON w.id = r.word_id WHERE 1=1";
     auto [clause, params] = level_clause(levels, "w");
     sql += clause;
@@ -93,14 +94,15 @@ json getAllWords(Store& store, const std::string& levels, const std::string& sta
         sql += " AND COALESCE(r.total_reviews, 0) > 0";
     else if (status == "new")
         sql += " AND (r.total_reviews IS NULL OR r.total_reviews = 0)";
+    else if (status == "paused")  // taken out of reviewing by a scheduler, until resumed
+        sql += " AND (COALESCE(r.is_blocked, 0) = 1 OR r.phase = 'suspended')";
     sql += word_order(sort, WordListing::all_words);
     return rows_json(store.query(sql, params));
 }
 
-json getNewWords(Store& store, const std::string& levels) {
-    double limit = setting_int(store, "daily_new_words", "20");
-    if (std::isnan(limit)) limit = 20;  // a stored value that is not a number counts as the default
-    limit = std::max(0.0, limit);       // SQLite reads a negative LIMIT as "no limit"
+json getNewWords(Store& store, const std::string& day, const std::string& levels) {
+    // The day's allowance (a daily_new_words that is not a number counts as the default here).
+    const std::int64_t limit = new_word_allowance(store, day, UnreadableDaily::Default).allowance;
     const std::string scope = levels.empty() ? getSetting(store, "study_level", "") : levels;
     std::string sql =
         "SELECT w.*, COALESCE(r.total_reviews, 0) as total_reviews, COALESCE(r.algorithm, '') as algorithm "
@@ -109,7 +111,7 @@ json getNewWords(Store& store, const std::string& levels) {
     sql += clause;
     sql += word_order(getSetting(store, "word_sort", "default"), WordListing::new_words);
     sql += " LIMIT ?";
-    params.emplace_back(static_cast<std::int64_t>(limit));
+    params.emplace_back(limit);
     return rows_json(store.query(sql, params));
 }
 
@@ -313,8 +315,8 @@ json wordFamily(Store& store, std::int64_t id, const NoteLookup& lookup_note) {
 
 json wordDetail(Store& store, std::int64_t id) {
     auto rows = store.query(
-        "SELECT w.*, r.ease_factor, r.interval_days, r.repetitions, r.total_reviews, r.is_learned, r.next_review "
-        "FROM words w LEFT JOIN reviews r ON w.id=r.word_id WHERE w.id=?",
+        "SELECT w.*, r.ease_factor, r.interval_days, r.repetitions, r.total_reviews, r.is_learned, r.next_review, "
+        "r.is_blocked, r.phase FROM words w LEFT JOIN reviews r ON w.id=r.word_id WHERE w.id=?",
         {id});
     return rows.empty() ? json(nullptr) : rows[0];
 }

@@ -23,10 +23,12 @@ std::int64_t registerWord(Store& store, const std::string& insert_sql, const Par
 // page (default sort only), sort ("" = setting word_sort), page size.
 json getWords(Store& store, const std::string& search, const std::string& levels, std::int64_t page,
               const std::string& sort, std::int64_t page_size);
-// The whole matching library; status "learned" or "new" filters by total_reviews.
+// The whole matching library; status "learned" or "new" filters by total_reviews, "paused" keeps
+// the words a scheduler blocked or suspended.
 json getAllWords(Store& store, const std::string& levels, const std::string& status, const std::string& sort);
-// Up to daily_new_words words never reviewed, in the level list (else the study scope).
-json getNewWords(Store& store, const std::string& levels);
+// Words never reviewed, in the level list (else the study scope), as many as the new-word
+// allowance of the day key `day` leaves.
+json getNewWords(Store& store, const std::string& day, const std::string& levels);
 
 json addWord(Store& store, const json& record);
 json deleteWord(Store& store, std::int64_t id);

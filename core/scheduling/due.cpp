@@ -1,11 +1,11 @@
 #include "core/scheduling/due.h"
 
+#include "core/scheduling/new_word_allowance.h"
 #include "core/scheduling/review_store.h"
 #include "core/store/settings.h"
 #include "core/store/word_order.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace core {
 
@@ -14,16 +14,17 @@ std::vector<json> dueQueue(Store& store, const Clock& clock, std::int64_t limit)
     const std::string order = word_order(getSetting(store, "word_sort", "default"), WordListing::due);
     std::vector<json> due = due_words(store, scope, order, limit);
 
-    // New words fill what the due words leave of the limit, within the day's allowance; an
-    // allowance that is not a number allows none.
-    const double daily = setting_int(store, "daily_new_words", "20");
-    const auto today = read_day(store, clock.day_key());
-    double allowance = 0;
-    if (!std::isnan(daily))
-        allowance = std::max(0.0, std::min(daily - static_cast<double>(today ? today->new_words : 0),
-                                           static_cast<double>(limit) - static_cast<double>(due.size())));
+    // Each due word carries how many of its latest answers in a row were correct.
+    std::vector<std::int64_t> ids;
+    for (const auto& w : due) ids.push_back(w.value("word_id", w.value("id", std::int64_t{0})));
+    const auto streaks = correct_streaks(store, ids);
+    for (size_t i = 0; i < due.size(); ++i) due[i]["correct_streak"] = streaks.at(ids[i]);
+
+    // New words fill what the due words leave of the limit, within the day's allowance.
+    const std::int64_t allowance =
+        std::min(new_word_allowance(store, clock.day_key()).allowance, limit - static_cast<std::int64_t>(due.size()));
     if (allowance > 0) {
-        for (auto& w : new_words(store, scope, order, static_cast<std::int64_t>(allowance))) {
+        for (auto& w : new_words(store, scope, order, allowance)) {
             w["phase"] = std::string(to_text(Phase::New));
             due.push_back(std::move(w));
         }

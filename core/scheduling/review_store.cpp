@@ -2,6 +2,9 @@
 
 #include "core/store/row.h"
 
+#include <map>
+#include <set>
+
 namespace core {
 
 namespace {
@@ -188,6 +191,34 @@ void append_review_log(Store& store, const ReviewLogEntry& entry) {
 }
 
 std::int64_t review_log_count(Store& store) { return count_of(store, "SELECT COUNT(*) as c FROM review_log"); }
+
+std::map<std::int64_t, std::int64_t> correct_streaks(Store& store, const std::vector<std::int64_t>& ids) {
+    std::map<std::int64_t, std::int64_t> streaks;
+    if (ids.empty()) return streaks;
+    std::string marks;
+    Params params;
+    for (const std::int64_t id : ids) {
+        marks += marks.empty() ? "?" : ",?";
+        params.emplace_back(id);
+        streaks[id] = 0;
+    }
+    std::set<std::int64_t> broken;
+    for (const auto& row : store.query(
+             "SELECT l.word_id, l.quality, COALESCE(r.algorithm, '') as algorithm FROM review_log l LEFT JOIN reviews "
+             "r ON r.word_id = l.word_id WHERE l.word_id IN (" +
+                 marks + ") ORDER BY l.id DESC",
+             params)) {
+        const std::int64_t id = row_int(row, "word_id");
+        if (broken.count(id)) continue;
+        // The day's counters' rule: FSRS counts a code of 2 or more as correct, MMS 3 or more.
+        const std::int64_t lowest = row_text(row, "algorithm") == "fsrs" ? 2 : 3;
+        if (row_int(row, "quality") >= lowest)
+            ++streaks[id];
+        else
+            broken.insert(id);
+    }
+    return streaks;
+}
 
 std::vector<LoggedReview> logged_reviews(Store& store) {
     std::vector<LoggedReview> out;

@@ -7,6 +7,7 @@
 #include "core/store/store.h"
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <utility>
@@ -141,6 +142,9 @@ bool undo_review(Store& store, const ReviewUndo& undo);
 // --- review_log
 void append_review_log(Store& store, const ReviewLogEntry& entry);
 std::int64_t review_log_count(Store& store);
+// For each id, how many of its latest logged reviews in a row were correct (by the rule of the
+// word's algorithm: a code of 2 or more for FSRS, 3 or more for MMS); 0 after a wrong answer.
+std::map<std::int64_t, std::int64_t> correct_streaks(Store& store, const std::vector<std::int64_t>& ids);
 // One logged review: its word, its date, the logged quality and the days since the word's
 // previous logged review (fractional, from the two log times; none for the word's first).
 struct LoggedReview {

@@ -3,6 +3,7 @@
 #include "core/ops/handlers.h"
 #include "core/scheduling/algorithm.h"
 #include "core/scheduling/due.h"
+#include "core/scheduling/new_word_allowance.h"
 #include "core/scheduling/review.h"
 
 namespace core::ops {
@@ -13,6 +14,8 @@ json advancedReview(Core& c, const args::advancedReview& a) { return core::advan
 json undoLastReview(Core& c) { return core::undoLastReview(c); }
 json resumeWord(Core& c, const args::resumeWord& a) { return core::resumeWord(c.store(), a.word_id); }
 json getDue(Core& c) { return core::getDue(c.store(), c.clock()); }
+json newWordAllowance(Core& c) { return core::newWordAllowance(c.store(), c.clock().day_key()); }
+json grantExtraNewWords(Core& c) { return core::grantExtraNewWords(c.store(), c.clock().day_key()); }
 json getAlgorithm(Core& c) { return core::getAlgorithm(c.store()); }
 json setAlgorithm(Core& c, const args::setAlgorithm& a) { return core::setAlgorithm(c.store(), a.algorithm); }
 json getWordAlgorithm(Core& c, const args::getWordAlgorithm& a) { return core::getWordAlgorithm(c.store(), a.word_id); }

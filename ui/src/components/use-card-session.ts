@@ -19,6 +19,11 @@ export interface CardSessionOptions<T, A, R> {
   autoSpeak: boolean;
   /** Names the screen in the log of failed answers. */
   logTag: string;
+  /** Where a visit resumed after a detour starts: its position, and whether the card is turned. */
+  initial?: { pos: number; flipped: boolean } | null;
+  /** Told of each recorded answer, and of each answer taken back. */
+  onRecorded?: (card: T, answer: A) => void;
+  onUndone?: () => void;
 }
 
 export interface CardSession<T, A, R> extends SessionView<T> {
@@ -51,8 +56,10 @@ const say = (text: string) => speech.speak(text, { lang: "en-US", rate: 0.9 });
 export function useCardSession<T extends { id: number; english: string }, A, R>(
   options: CardSessionOptions<T, A, R>,
 ): CardSession<T, A, R> {
-  const { cards, record, digitAnswer, holdMs = 0, autoSpeak, logTag } = options;
-  const [state, setState] = useState(SESSION_START);
+  const { cards, record, digitAnswer, holdMs = 0, autoSpeak, logTag, initial, onRecorded, onUndone } = options;
+  const [state, setState] = useState(() =>
+    initial ? { ...SESSION_START, pos: Math.max(0, initial.pos), flipped: initial.flipped } : SESSION_START,
+  );
   const [direction, setDirection] = useState<Direction>("en");
   const [verdict, setVerdict] = useState<R | null>(null);
   const [canUndo, setCanUndo] = useState(false);
@@ -87,6 +94,7 @@ export function useCardSession<T extends { id: number; english: string }, A, R>(
       }
       setVerdict(null);
       update("recorded");
+      onRecorded?.(card, given);
       setCanUndo(true);
       setUndoError("");
     } catch (e) {
@@ -105,6 +113,7 @@ export function useCardSession<T extends { id: number; english: string }, A, R>(
       setCanUndo(false);
       setUndoError("");
       update("undone");
+      onUndone?.();
     } catch (e) {
       setCanUndo(false);
       setUndoError(e instanceof Error && e.message ? e.message : "撤销失败");

@@ -45,6 +45,7 @@ import type {
   LookupResult,
   MnemonicHints,
   NewWord,
+  NewWordAllowance,
   NotificationCheck,
   PlanReset,
   PlanStatusUpdate,
@@ -100,6 +101,8 @@ export interface Operations {
   deleteAutoBackup: { args: [backupId: string]; result: boolean };
   healthStatus: { args: []; result: HealthReport };
   due: { args: []; result: DueWord[] };
+  newWordAllowance: { args: []; result: NewWordAllowance };
+  learnMore: { args: []; result: NewWordAllowance };
   review: { args: [wordId: number, grade: number]; result: ReviewOutcome|SchedulerResult };
   undoLastReview: { args: []; result: UndoResult };
   resumeWord: { args: [wordId: number]; result: SuccessResult };
@@ -205,6 +208,8 @@ export const operationKeys: readonly OperationKey[] = [
   "deleteAutoBackup",
   "healthStatus",
   "due",
+  "newWordAllowance",
+  "learnMore",
   "review",
   "undoLastReview",
   "resumeWord",

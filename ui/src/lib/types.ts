@@ -28,6 +28,20 @@ export interface DueWord extends Word {
   phase?: string | null;
   next_review?: string | null;
   is_learned?: number | null;
+  algorithm?: string | null;
+  /** How many of the word's latest answers in a row were correct (due words only). */
+  correct_streak?: number | null;
+}
+
+/** The day's new-word allowance: the setting, extra groups granted for the day, words started. */
+export interface NewWordAllowance {
+  daily: number;
+  started_today: number;
+  extra: number;
+  /** New words still allowed today. */
+  allowance: number;
+  /** Words never reviewed in the study scope. */
+  remaining: number;
 }
 
 /** A row of the word library list. */
@@ -35,6 +49,9 @@ export interface LibraryWord extends Word {
   is_learned?: number | null;
   interval_days?: number | null;
   total_reviews?: number | null;
+  /** 1 when a scheduler took the word out of reviewing. */
+  is_blocked?: number | null;
+  phase?: string | null;
 }
 
 export interface Settings {
@@ -249,6 +266,7 @@ export interface SchedulerResult {
   interval_days?: number | null;
   interval_minutes?: number | null;
   is_leech?: boolean | null;
+  next_review_date?: string | null;
   success?: boolean;
   next_interval?: number;
 }
@@ -634,6 +652,8 @@ export interface WordDetail extends WordRow {
   total_reviews: number | null;
   is_learned: number | null;
   next_review: string | null;
+  is_blocked?: number | null;
+  phase?: string | null;
 }
 
 /** An importable built-in list. */

@@ -18,7 +18,17 @@ import { useLoad } from "../../lib/load";
 import { navigate } from "../../lib/router";
 import type { DailyTasks, DueWord, HomeStats, ImportStatus, LearningReport, LibraryWord } from "../../lib/types";
 import { Link, ProgressBar, Skeleton } from "../../components/ui";
-import { FIRST_QUOTE, greeting, importPercent, QUOTES, quoteIndex, taskPercent } from "./lib";
+import {
+  dueBadge,
+  FIRST_QUOTE,
+  greeting,
+  importPercent,
+  libraryBadge,
+  QUOTES,
+  quoteIndex,
+  splitQueue,
+  taskPercent,
+} from "./lib";
 
 interface Loaded {
   stats: HomeStats | null;
@@ -244,6 +254,8 @@ export function Home() {
   const percent = tasks ? num(tasks.percent) : 0;
   const perfect = report?.plan_summary?.perfect === true;
   const nextStep = report?.next_step ?? null;
+  // What the review screen opens: the due words and the new words the queue adds.
+  const fresh = splitQueue(due).fresh;
 
   return (
     <div class="flex flex-col gap-4" data-testid="home">
@@ -257,7 +269,10 @@ export function Home() {
           data-testid="reminder"
         >
           <span class="text-amber-500">●</span>
-          <span class="flex-1 text-sm">{reminder}</span>
+          <span class="flex-1 text-sm">
+            <span>{reminder}</span>
+            {fresh > 0 ? <span class="text-amber-700 dark:text-amber-300"> · 新词 {fresh}</span> : null}
+          </span>
           <button type="button" class="btn-primary px-3 py-1 text-xs" onClick={() => navigate("/review-mms")}>
             去复习
           </button>
@@ -324,8 +339,11 @@ export function Home() {
         <div class="card flex flex-col gap-3" data-testid="due-card">
           <div class="flex items-center justify-between">
             <span class="font-semibold">待复习</span>
-            <span class="badge bg-amber-100 text-amber-800 dark:bg-amber-500/20 dark:text-amber-300">
-              {num(stats.due_count)} 个词
+            <span
+              class="badge bg-amber-100 text-amber-800 tabular-nums dark:bg-amber-500/20 dark:text-amber-300"
+              data-testid="due-split"
+            >
+              待复习 {num(stats.due_count)} · 新词 {fresh}
             </span>
           </div>
           {due.length === 0 ? (
@@ -339,7 +357,7 @@ export function Home() {
                   </span>
                   <span class="min-w-0 flex-1 truncate text-sm text-slate-500 dark:text-slate-400">{w.chinese}</span>
                   <span class="badge bg-slate-100 text-slate-600 dark:bg-slate-800 dark:text-slate-300">
-                    {!w.interval_days ? "新词" : `${w.interval_days}d`}
+                    {dueBadge(w)}
                   </span>
                 </li>
               ))}
@@ -412,13 +430,7 @@ export function Home() {
                     {w.english}
                   </span>
                   <span class="min-w-0 flex-1 truncate text-sm text-slate-500 dark:text-slate-400">{w.chinese}</span>
-                  {w.is_learned ? (
-                    <span class="badge bg-emerald-100 text-emerald-800 dark:bg-emerald-500/20 dark:text-emerald-300">
-                      已学
-                    </span>
-                  ) : (
-                    <span class="badge bg-blue-100 text-blue-800 dark:bg-blue-500/20 dark:text-blue-300">新词</span>
-                  )}
+                  <LibraryBadge word={w} />
                 </Link>
               </li>
             ))}
@@ -427,6 +439,17 @@ export function Home() {
       </div>
     </div>
   );
+}
+
+const LIBRARY_TONES = {
+  已学: "bg-emerald-100 text-emerald-800 dark:bg-emerald-500/20 dark:text-emerald-300",
+  学习中: "bg-amber-100 text-amber-800 dark:bg-amber-500/20 dark:text-amber-300",
+  新词: "bg-blue-100 text-blue-800 dark:bg-blue-500/20 dark:text-blue-300",
+} as const;
+
+function LibraryBadge({ word }: { word: LibraryWord }) {
+  const label = libraryBadge(word);
+  return <span class={`badge ${LIBRARY_TONES[label]}`}>{label}</span>;
 }
 
 function TasksCard({ tasks }: { tasks: DailyTasks }) {

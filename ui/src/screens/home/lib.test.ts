@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { greeting, importPercent, QUOTES, quoteIndex, taskPercent } from "./lib";
+import { dueBadge, greeting, importPercent, libraryBadge, QUOTES, quoteIndex, splitQueue, taskPercent } from "./lib";
 
 describe("quoteIndex", () => {
   it.each([
@@ -59,5 +59,31 @@ describe("importPercent", () => {
     [{ done: 0, total: 0 }, 0],
   ])("%o fills %i%%", (status, percent) => {
     expect(importPercent(status)).toBe(percent);
+  });
+});
+
+describe("counts and badges that agree with what the screens open", () => {
+  it("splits the due queue into due words and the new words it adds", () => {
+    const queue = [{ phase: "review" }, { phase: "learning" }, { phase: "new" }, { phase: "new" }];
+    expect(splitQueue(queue)).toEqual({ due: 2, fresh: 2 });
+    expect(splitQueue([])).toEqual({ due: 0, fresh: 0 });
+  });
+
+  it.each([
+    [{ phase: "new" }, "新词"],
+    [{ phase: "review", interval_days: 3 }, "3d"],
+    // a word answered wrongly today is due again with no whole day of interval: not new
+    [{ phase: "learning", interval_days: 0 }, "学习中"],
+  ])("due entry %j reads %s", (w, badge) => {
+    expect(dueBadge(w)).toBe(badge);
+  });
+
+  it.each([
+    [{ is_learned: 1, total_reviews: 9 }, "已学"],
+    [{ is_learned: 0, total_reviews: 1 }, "学习中"],
+    [{ is_learned: 0, total_reviews: 0 }, "新词"],
+    [{}, "新词"],
+  ])("library word %j reads %s", (w, badge) => {
+    expect(libraryBadge(w)).toBe(badge);
   });
 });

@@ -50,3 +50,25 @@ export function importPercent(status: { done: number; total: number }): number {
   if (!(status.total > 0)) return 0;
   return Math.max(5, Math.min(100, Math.round((100 * status.done) / status.total)));
 }
+
+/** The due queue split as the review screen will open it: words due, and new words it adds. */
+export function splitQueue(due: readonly { phase?: string | null }[]): { due: number; fresh: number } {
+  const fresh = due.filter((w) => w.phase === "new").length;
+  return { due: due.length - fresh, fresh };
+}
+
+/** A due entry's badge: "新词" for a new word, its interval in days, else "学习中" (due within the day). */
+export function dueBadge(w: { phase?: string | null; interval_days?: number | null }): string {
+  if (w.phase === "new") return "新词";
+  if (w.interval_days) return `${w.interval_days}d`;
+  return "学习中";
+}
+
+/** A library word's badge: learned, studied but not yet learned, or never studied. */
+export function libraryBadge(w: {
+  is_learned?: number | null;
+  total_reviews?: number | null;
+}): "已学" | "学习中" | "新词" {
+  if (w.is_learned) return "已学";
+  return (w.total_reviews ?? 0) > 0 ? "学习中" : "新词";
+}

@@ -1,14 +1,16 @@
 // "/learn": the day's new words on flash cards, then a second pass over the unsure ones.
 import { useEffect, useRef, useState } from "preact/hooks";
-import { ChevronLeft, ChevronRight, Info, Volume2 } from "lucide-preact";
+import { ChevronLeft, ChevronRight, CircleCheckBig, Info, Volume2 } from "lucide-preact";
 import { invoke } from "../../lib/core";
 import { bncScore, highlightParts, posShares } from "../../lib/format";
 import { tempStore } from "../../lib/kv";
 import { useLoad } from "../../lib/load";
 import { navigate } from "../../lib/router";
 import * as speech from "../../lib/speech";
-import type { EcdictEntry, ExamplePair, NewWord } from "../../lib/types";
+import type { EcdictEntry, ExamplePair, NewWord, NewWordAllowance } from "../../lib/types";
 import { BackButton, DoneView, ProgressBar, Skeleton } from "../../components/ui";
+import { SessionSummary, type SummaryAction } from "../../components/session-summary";
+import { useSessionTally, useSummary } from "../../components/use-session-tally";
 import {
   CardBack,
   CardFront,
@@ -20,7 +22,18 @@ import {
   useCardKeys,
   type Direction,
 } from "../../components/cards";
-import { afterAnswer, LEARN_ANSWERS, LEARN_BACK_KEY, parseLearnBack, passView, type LearnCategory } from "./lib";
+import {
+  afterAnswer,
+  dayCounts,
+  emptyReason,
+  furtherGroup,
+  LEARN_ANSWERS,
+  LEARN_BACK_KEY,
+  learnBackTally,
+  parseLearnBack,
+  passView,
+  type LearnCategory,
+} from "./lib";
 
 const ANSWER_DELAY_MS = 150;
 const RATE = 0.9;
@@ -82,8 +95,10 @@ function Highlighted({ text, word }: { text: string; word: string }) {
   );
 }
 
-/** The visit's start: the speech settings (null when unreadable) and the day's new words. */
-function loadVisit(voice: { current: string | undefined }): Promise<[SpeechPrefs | null, NewWord[]]> {
+/** The visit's start: the speech settings (null when unreadable), the day's new words and allowance. */
+function loadVisit(voice: {
+  current: string | undefined;
+}): Promise<[SpeechPrefs | null, NewWord[], NewWordAllowance | null]> {
   const settings = invoke("getFullSettings").then(
     (s) => ({
       front: s.auto_play_front !== false,
@@ -100,7 +115,15 @@ function loadVisit(voice: { current: string | undefined }): Promise<[SpeechPrefs
     (list) => (Array.isArray(list) ? list : []),
     () => [] as NewWord[],
   );
-  return Promise.all([settings, words]);
+  const allowance = invoke("newWordAllowance").catch(() => null);
+  return Promise.all([settings, words, allowance]);
+}
+
+/** The way back from a word's details, taken once when the screen opens. */
+function takeBack(): { text: string | null } {
+  const text = tempStore.read(LEARN_BACK_KEY);
+  tempStore.remove(LEARN_BACK_KEY);
+  return { text };
 }
 
 export function Learn() {
@@ -122,18 +145,26 @@ export function Learn() {
   const spoken = useRef(new Set<number>());
   const sentenceCache = useRef(new Map<string, ExamplePair[]>());
   const voice = useRef<string | undefined>(undefined);
+  const [stored] = useState(takeBack);
+  const tally = useSessionTally(learnBackTally(stored.text));
+  const [allowance, setAllowance] = useState<NewWordAllowance | null>(null);
+  // A further group of words reloads the visit.
+  const [round, setRound] = useState(0);
+  const [granting, setGranting] = useState(false);
 
   const visit = useLoad(
     () => loadVisit(voice),
-    [],
-    ([loaded, cards]) => {
+    [round],
+    ([loaded, cards, allowed]) => {
       if (loaded) setPrefs(loaded);
+      setAllowance(allowed);
       spoken.current.clear();
       let pos = 0;
       let flipped = false;
       let list = cards;
       let repractice: NewWord[] = [];
-      const back = parseLearnBack<NewWord>(tempStore.read(LEARN_BACK_KEY));
+      const back = stored.text !== null ? parseLearnBack<NewWord>(stored.text) : null;
+      stored.text = null;
       if (back) {
         if (back.index !== null) pos = back.index;
         flipped = back.flipped;
@@ -142,8 +173,8 @@ export function Learn() {
           list = back.session.cards;
           repractice = back.session.repractice;
         }
-        tempStore.remove(LEARN_BACK_KEY);
       }
+      setBeforeLast(null);
       setPass({ cards: list, repractice, pos, flipped, locked: false, pressed: null });
     },
   );
@@ -218,6 +249,8 @@ export function Learn() {
     try {
       await invoke("advancedReview", card.id, category);
       setBeforeLast({ repractice: pass.repractice, pos: pass.pos });
+      const sure = category === "mastered" || category === "familiar";
+      tally.add({ id: card.id, english: card.english, right: sure, again: !sure });
       setUndoError("");
       setPass((p) => ({
         ...p,
@@ -241,6 +274,7 @@ export function Learn() {
     setBusy(true);
     try {
       await invoke("undoLastReview");
+      tally.dropLast();
       setPass((p) => ({ ...p, ...beforeLast, flipped: true, locked: false, pressed: null }));
       setUndoError("");
     } catch (e) {
@@ -268,6 +302,8 @@ export function Learn() {
         index: pass.pos,
         flipped: true,
         session: { cards: pass.cards, repractice: pass.repractice },
+        tally: tally.tally,
+        before: tally.before,
       }),
     );
     navigate(`/word-detail?id=${card.id}`);
@@ -293,8 +329,64 @@ export function Learn() {
     },
   });
 
+  const finished = !visit.loading && pass.cards.length > 0 && view.kind === "done";
+  const figures = useSummary(finished, tally);
+  // After a finished group, what the day's allowance allows next.
+  const after = useLoad(() => (finished ? invoke("newWordAllowance").catch(() => null) : null), [finished]);
+
+  const startGroup = async (grant: boolean) => {
+    if (granting) return;
+    setGranting(true);
+    try {
+      if (grant) await invoke("learnMore");
+      tally.restart();
+      setRound((r) => r + 1);
+    } catch (e) {
+      console.error("[learn] more words failed:", e);
+    } finally {
+      setGranting(false);
+    }
+  };
+
   if (visit.loading) return <Skeleton class="h-80" />;
-  if (pass.cards.length === 0)
+  if (pass.cards.length === 0) {
+    if (emptyReason(allowance) === "day") {
+      const due = (tally.before?.dueCount ?? 0) > 0;
+      return (
+        <div class="card flex flex-col items-center gap-3 py-10 text-center" data-testid="learn-day-done">
+          <CircleCheckBig size={48} class="text-emerald-500" />
+          <div class="text-lg font-semibold">今日新词已完成</div>
+          <div class="text-slate-500 dark:text-slate-400">明天继续！</div>
+          <div
+            class="flex flex-col gap-0.5 text-sm text-slate-600 tabular-nums dark:text-slate-300"
+            data-testid="day-counts"
+          >
+            {dayCounts(allowance, tally.before).map((line) => (
+              <div key={line}>{line}</div>
+            ))}
+          </div>
+          <div class="mt-2 flex flex-wrap justify-center gap-3">
+            {due ? (
+              <button type="button" class="btn-primary" onClick={() => navigate("/review-mms")}>
+                去复习
+              </button>
+            ) : null}
+            <button
+              type="button"
+              class={due ? "btn-outline" : "btn-primary"}
+              disabled={granting}
+              onClick={() => void startGroup(true)}
+            >
+              再学一组
+            </button>
+            <button type="button" class="btn-outline" onClick={() => navigate("/")}>
+              回首页
+            </button>
+          </div>
+          <div class="text-xs text-slate-400">再学一组只在今天多学，明天仍按每日新词数</div>
+        </div>
+      );
+    }
     return (
       <DoneView
         testId="learn-empty"
@@ -305,12 +397,26 @@ export function Learn() {
         ]}
       />
     );
-  if (view.kind === "done" || !card)
+  }
+  if (view.kind === "done" || !card) {
+    if (!figures || after.loading) return <Skeleton class="h-80" />;
+    const further = furtherGroup(after.data ?? null);
+    const actions: SummaryAction[] = further
+      ? [{ label: further.label, to: () => void startGroup(further.grant) }]
+      : [];
+    actions.push({ label: "回首页", to: "/" });
     return (
-      <DoneView testId="learn-done" lines={["今日新词已完成", "明天继续！"]} buttons={[["回首页", "/"]]}>
+      <SessionSummary
+        testId="learn-done"
+        title="今日新词已完成"
+        subtitle="明天继续！"
+        figures={figures}
+        actions={actions}
+      >
         {undoButton}
-      </DoneView>
+      </SessionSummary>
     );
+  }
 
   const inRepractice = view.repractice;
   const badge = inRepractice

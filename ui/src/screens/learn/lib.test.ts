@@ -1,5 +1,15 @@
 import { describe, expect, it } from "vitest";
-import { afterAnswer, parseLearnBack, passView, type LearnCategory } from "./lib";
+import type { NewWordAllowance } from "../../lib/types";
+import {
+  afterAnswer,
+  dayCounts,
+  emptyReason,
+  furtherGroup,
+  learnBackTally,
+  parseLearnBack,
+  passView,
+  type LearnCategory,
+} from "./lib";
 
 const words = (n: number) => Array.from({ length: n }, (_, i) => ({ id: i + 1 }));
 
@@ -70,5 +80,45 @@ describe("parseLearnBack", () => {
     [null, null],
   ])("%j", (text, expected) => {
     expect(parseLearnBack(text)).toEqual(expected);
+  });
+});
+
+const allowance = (over: Partial<NewWordAllowance>): NewWordAllowance => ({
+  daily: 20,
+  started_today: 20,
+  extra: 0,
+  allowance: 0,
+  remaining: 300,
+  ...over,
+});
+
+describe("the day's limit", () => {
+  it.each<[string, NewWordAllowance | null, "day" | "library", string | null]>([
+    ["allowance used up, words left", allowance({}), "day", "再学一组"],
+    ["allowance left (cards skipped)", allowance({ allowance: 4, started_today: 16 }), "library", "继续学习"],
+    ["no new word left", allowance({ remaining: 0 }), "library", null],
+    ["allowance unreadable", null, "library", null],
+  ])("%s", (_, a, reason, further) => {
+    expect(emptyReason(a)).toBe(reason);
+    expect(furtherGroup(a)?.label ?? null).toBe(further);
+  });
+
+  it("shows the day's counts, extra groups included", () => {
+    const day = { todayCorrect: 12, todayReviewed: 30, xp: 0, earned: [], dueCount: 18 };
+    expect(dayCounts(allowance({ extra: 20, started_today: 40 }), day)).toEqual([
+      "今日新词 40 / 40",
+      "今日复习 30 · 答对 12",
+      "待复习 18",
+    ]);
+    expect(dayCounts(null, null)).toEqual([]);
+  });
+
+  it("keeps the visit's answers with the way back", () => {
+    const tally = { startedAt: 3, answers: [{ id: 1, english: "law", right: true, again: false }] };
+    expect(learnBackTally(JSON.stringify({ index: 1, flipped: true, tally, before: null }))).toEqual({
+      tally,
+      before: null,
+    });
+    expect(learnBackTally('{"index":1}')).toBeNull();
   });
 });

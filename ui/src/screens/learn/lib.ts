@@ -1,4 +1,6 @@
 // The learn screen's passes: the day's cards, then the cards the learner was unsure of.
+import { parseTally, type Snapshot, type Tally } from "../../lib/session-summary";
+import type { NewWordAllowance } from "../../lib/types";
 
 export type LearnCategory = "mastered" | "familiar" | "uncertain" | "forget";
 
@@ -76,4 +78,43 @@ export function parseLearnBack<T = unknown>(
   } catch {
     return null;
   }
+}
+
+/** The visit's answers kept with the way back, when they were stored with it. */
+export function learnBackTally(text: string | null): { tally: Tally; before: Snapshot | null } | null {
+  if (!text) return null;
+  try {
+    const value = JSON.parse(text) as { tally?: unknown; before?: unknown } | null;
+    const tally = value && typeof value === "object" ? parseTally(value.tally) : null;
+    if (!tally || !value) return null;
+    return { tally, before: value.before && typeof value.before === "object" ? (value.before as Snapshot) : null };
+  } catch {
+    return null;
+  }
+}
+
+/**
+ * Why the day's list is empty: the day's allowance is used up while the library still has new
+ * words ("day"), or there is no new word left at all ("library"; also when the allowance could
+ * not be read).
+ */
+export function emptyReason(allowance: NewWordAllowance | null): "day" | "library" {
+  return allowance && allowance.allowance <= 0 && allowance.remaining > 0 ? "day" : "library";
+}
+
+/**
+ * What more the learner can start after a group: the rest of the day's allowance ("continue"),
+ * one more group past it for today ("more"), or nothing when no new word is left.
+ */
+export function furtherGroup(allowance: NewWordAllowance | null): { label: string; grant: boolean } | null {
+  if (!allowance || allowance.remaining <= 0) return null;
+  return allowance.allowance > 0 ? { label: "继续学习", grant: false } : { label: "再学一组", grant: true };
+}
+
+/** The day's counts under the daily-limit view. */
+export function dayCounts(allowance: NewWordAllowance | null, day: Snapshot | null): string[] {
+  const lines: string[] = [];
+  if (allowance) lines.push(`今日新词 ${allowance.started_today} / ${allowance.daily + allowance.extra}`);
+  if (day) lines.push(`今日复习 ${day.todayReviewed} · 答对 ${day.todayCorrect}`, `待复习 ${day.dueCount}`);
+  return lines;
 }

@@ -1,8 +1,9 @@
 // "/review-mms": the due queue, or the stored wrong-word queue, with four answers and the
 // scheduler's verdict after each.
-import { useEffect } from "preact/hooks";
+import { useEffect, useState } from "preact/hooks";
 import { Info } from "lucide-preact";
 import { invoke } from "../../lib/core";
+import { tempStore } from "../../lib/kv";
 import { navigate } from "../../lib/router";
 import { useLoad } from "../../lib/load";
 import type { Category, DueWord, WrongWordQueue } from "../../lib/types";
@@ -17,8 +18,11 @@ import {
   SpeakButton,
   UndoButton,
 } from "../../components/cards";
+import { SessionSummary } from "../../components/session-summary";
 import { useCardSession } from "../../components/use-card-session";
-import { badgePhase, nextTimeLine, PHASES, recallHint } from "../review/lib";
+import { useSessionTally, useSummary } from "../../components/use-session-tally";
+import { badgePhase, localDay, nextTimeLine, PHASES, queueSplit, recallHint } from "../review/lib";
+import { MMS_BACK_KEY, parseMmsBack, type MmsBack } from "./lib";
 import { loadDue, useAutoPlay } from "../review/parts";
 
 const VERDICT_MS = 600;
@@ -56,10 +60,20 @@ function PhaseBadge({ phase }: { phase: keyof typeof PHASES }) {
   );
 }
 
+/** The visit as it stood when the learner opened a word's details; taken once, on mount. */
+function takeBack(): MmsBack<DueWord> | null {
+  const back = parseMmsBack<DueWord>(tempStore.read(MMS_BACK_KEY));
+  tempStore.remove(MMS_BACK_KEY);
+  return back;
+}
+
 export function ReviewMms() {
-  const loaded = useLoad(loadEntries, []).data;
+  const [back] = useState(takeBack);
+  const fresh = useLoad(() => (back ? null : loadEntries()), []).data;
+  const loaded = back ? { entries: back.entries, queue: back.queue } : fresh;
   const queue = loaded?.queue ?? null;
   const entries = loaded?.entries ?? null;
+  const tally = useSessionTally(back ? { tally: back.tally, before: back.before } : null);
   const session = useCardSession({
     cards: entries,
     record: (entry: DueWord, category: Category) => invoke("mmsReview", entry.id, category).then((r) => r ?? {}),
@@ -67,8 +81,32 @@ export function ReviewMms() {
     holdMs: VERDICT_MS,
     autoSpeak: useAutoPlay(),
     logTag: "review-mms",
+    initial: back ? { pos: back.pos, flipped: back.flipped } : null,
+    onRecorded: (entry, category) =>
+      tally.add({
+        id: entry.id,
+        english: entry.english,
+        right: category === "well_familiar" || category === "familiar",
+        again: category === "forget" || category === "uncertain",
+      }),
+    onUndone: tally.dropLast,
   });
   const { card: entry, finished, flipped, busy, direction, verdict: result } = session;
+  const figures = useSummary(finished, tally);
+
+  const openDetails = (id: number) => {
+    if (!entries) return;
+    const stored: MmsBack<DueWord> = {
+      entries,
+      queue,
+      pos: session.pos,
+      flipped,
+      tally: tally.tally,
+      before: tally.before,
+    };
+    tempStore.write(MMS_BACK_KEY, JSON.stringify(stored));
+    navigate(`/word-detail?id=${id}`);
+  };
 
   useEffect(() => {
     if (finished && queue) void invoke("clearReviewQueue").catch(() => null);
@@ -76,22 +114,38 @@ export function ReviewMms() {
 
   const undo = <UndoButton enabled={session.canUndo} error={session.undoError} onUndo={() => void session.undo()} />;
   if (!entries) return <Skeleton class="h-80" />;
-  if (!entry)
+  if (!entry) {
+    const subtitle = finished && queue ? "这组专项错题已经复习完。" : "今天的到期复习已完成。";
+    const actions = [
+      { label: "学习新词", to: "/learn" },
+      { label: "回首页", to: "/" },
+    ];
+    if (finished && !figures) return <Skeleton class="h-80" />;
+    if (finished && figures)
+      return (
+        <SessionSummary
+          testId="review-mms-finished"
+          title="复习完成"
+          subtitle={subtitle}
+          figures={figures}
+          actions={actions}
+        >
+          {undo}
+        </SessionSummary>
+      );
     return (
       <DoneView
         testId="review-mms-finished"
-        lines={["复习完成", finished && queue ? "这组专项错题已经复习完。" : "今天的到期复习已完成。"]}
-        buttons={[
-          ["学习新词", "/learn"],
-          ["回首页", "/"],
-        ]}
+        lines={["复习完成", subtitle]}
+        buttons={actions.map((a) => [a.label, a.to])}
       >
         {undo}
       </DoneView>
     );
+  }
 
   const phase = badgePhase(result, entry);
-  const nextLine = result ? nextTimeLine(result) : "";
+  const nextLine = result ? nextTimeLine(result, localDay(new Date())) : "";
   return (
     <div class="flex flex-col gap-4">
       <header class="flex items-center gap-2">
@@ -116,6 +170,9 @@ export function ReviewMms() {
         />
       </header>
       <ProgressBar value={session.percent} label="复习进度" />
+      <div class="-mt-2 text-xs text-slate-500 tabular-nums dark:text-slate-400" data-testid="queue-split">
+        {queueSplit(entries).text}
+      </div>
       <FlashCard
         flipped={flipped}
         onTurn={session.turn}
@@ -124,7 +181,7 @@ export function ReviewMms() {
       />
       <div class="flex justify-center gap-3">
         <SpeakButton onClick={session.speak} />
-        <button type="button" class="btn-outline rounded-full" onClick={() => navigate(`/word-detail?id=${entry.id}`)}>
+        <button type="button" class="btn-outline rounded-full" onClick={() => openDetails(entry.id)}>
           <Info size={16} />
           详情
         </button>

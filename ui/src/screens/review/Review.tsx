@@ -1,7 +1,5 @@
 // "/review": the due queue with six graded answers.
-import { CircleCheckBig } from "lucide-preact";
 import { invoke } from "../../lib/core";
-import { navigate } from "../../lib/router";
 import { useLoad } from "../../lib/load";
 import type { DueWord } from "../../lib/types";
 import { BackButton, DoneView, ProgressBar, Skeleton } from "../../components/ui";
@@ -15,8 +13,10 @@ import {
   SpeakButton,
   UndoButton,
 } from "../../components/cards";
+import { SessionSummary } from "../../components/session-summary";
 import { useCardSession } from "../../components/use-card-session";
-import { GRADES, intervalLine, recallHint } from "./lib";
+import { useSessionTally, useSummary } from "../../components/use-session-tally";
+import { GRADES, intervalLine, PHASES, queueSplit, recallHint } from "./lib";
 import { loadDue, useAutoPlay } from "./parts";
 
 const LOOK = { outline: "btn-outline", secondary: "btn-secondary", primary: "btn-primary" } as const;
@@ -27,45 +27,37 @@ const NOTHING_DUE: [string, string][] = [
 
 export function Review() {
   const entries = useLoad(loadDue, []).data ?? null;
+  const tally = useSessionTally();
   const session = useCardSession({
     cards: entries,
     record: (entry: DueWord, grade: number) => invoke("review", entry.id, grade),
     digitAnswer: (d) => (d <= 5 ? d : undefined),
     autoSpeak: useAutoPlay(),
     logTag: "review",
+    onRecorded: (entry, grade) =>
+      tally.add({ id: entry.id, english: entry.english, right: grade >= 3, again: grade <= 2 }),
+    onUndone: tally.dropLast,
   });
   const { card: entry, finished, flipped, busy, direction } = session;
-  const earned = useLoad(() => (finished ? invoke("achievements") : null), [finished]).data;
+  const figures = useSummary(finished, tally);
   const undo = <UndoButton enabled={session.canUndo} error={session.undoError} onUndo={() => void session.undo()} />;
 
   if (!entries) return <Skeleton class="h-80" />;
   if (!entry) {
-    if (finished && earned) {
-      const list = (earned.achievements ?? []).filter((a) => a.earned).slice(0, 3);
+    if (finished) {
+      if (!figures) return <Skeleton class="h-80" />;
       return (
-        <div class="card flex flex-col items-center gap-3 py-10 text-center" data-testid="review-finished">
-          <CircleCheckBig size={48} class="text-emerald-500" />
-          <div class="text-lg font-semibold">新成就解锁！</div>
-          <div class="flex flex-col items-center gap-2">
-            {list.map((a) => (
-              <span
-                key={a.id}
-                class="badge bg-amber-100 px-3 py-1 text-amber-800 dark:bg-amber-500/20 dark:text-amber-300"
-              >
-                {`${a.icon} ${a.name} — ${a.desc}`.trim()}
-              </span>
-            ))}
-          </div>
-          <div class="mt-2 flex gap-3">
-            <button type="button" class="btn-primary" onClick={() => navigate("/learn")}>
-              学习新词
-            </button>
-            <button type="button" class="btn-outline" onClick={() => navigate("/")}>
-              回首页
-            </button>
-          </div>
+        <SessionSummary
+          testId="review-finished"
+          title="复习完成"
+          figures={figures}
+          actions={[
+            { label: "学习新词", to: "/learn" },
+            { label: "回首页", to: "/" },
+          ]}
+        >
           {undo}
-        </div>
+        </SessionSummary>
       );
     }
     return (
@@ -75,7 +67,8 @@ export function Review() {
     );
   }
 
-  const streak = entry.repetitions ?? 0;
+  const streak = entry.correct_streak ?? 0;
+  const isNew = entry.phase === "new";
   return (
     <div class="flex flex-col gap-4">
       <header class="flex items-center gap-2">
@@ -83,8 +76,16 @@ export function Review() {
         <span data-testid="review-counter" class="text-sm text-slate-500 tabular-nums dark:text-slate-400">
           {session.number} / {session.total}
         </span>
+        {isNew ? (
+          <span data-testid="new-badge" class={`badge ${PHASES.new.tone}`}>
+            {PHASES.new.label}
+          </span>
+        ) : null}
         {streak > 0 ? (
-          <span class="badge bg-emerald-100 text-emerald-800 dark:bg-emerald-500/20 dark:text-emerald-300">
+          <span
+            data-testid="streak-badge"
+            class="badge bg-emerald-100 text-emerald-800 dark:bg-emerald-500/20 dark:text-emerald-300"
+          >
             连续答对 {streak} 次
           </span>
         ) : null}
@@ -92,6 +93,9 @@ export function Review() {
         <DirectionButton onToggle={session.toggleDirection} />
       </header>
       <ProgressBar value={session.percent} label="复习进度" />
+      <div class="-mt-2 text-xs text-slate-500 tabular-nums dark:text-slate-400" data-testid="queue-split">
+        {queueSplit(entries).text}
+      </div>
       <FlashCard
         flipped={flipped}
         onTurn={session.turn}

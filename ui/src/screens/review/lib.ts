@@ -20,11 +20,26 @@ function present(n: number | null | undefined): n is number {
   return typeof n === "number" && Number.isFinite(n);
 }
 
-/** "间隔 {days}天 · EF {ease}": a new entry has no interval (shown empty) and no ease (0.0). */
+/**
+ * "间隔 {days}天 · EF {ease}": a new entry has no interval (shown empty) and no ease (0.0). An
+ * FSRS word keeps its retrievability in that column, shown as "记忆保持率 {n}%".
+ */
 export function intervalLine(entry: DueWord): string {
   const days = present(entry.interval_days) ? String(entry.interval_days) : "";
   const ease = present(entry.ease_factor) ? entry.ease_factor : 0;
+  if (entry.algorithm === "fsrs" && entry.phase !== "new") return `间隔 ${days}天 · 记忆保持率 ${Math.round(ease)}%`;
   return `间隔 ${days}天 · EF ${ease.toFixed(1)}`;
+}
+
+/** The split of a review list: words due and new words the queue added, as "待复习 18 · 新词 20". */
+export function queueSplit(entries: readonly { phase?: string | null }[]): {
+  due: number;
+  fresh: number;
+  text: string;
+} {
+  const fresh = entries.filter((e) => e.phase === "new").length;
+  const due = entries.length - fresh;
+  return { due, fresh, text: `待复习 ${due} · 新词 ${fresh}` };
 }
 
 export type Phase = "new" | "learning" | "review" | "mastered" | "suspended";
@@ -43,8 +58,12 @@ export function badgePhase(result: SchedulerResult | null, entry: DueWord | null
   return phase in PHASES ? (phase as Phase) : "new";
 }
 
-/** When the word comes back, as the result panel says it; empty when the result says nothing. */
-export function nextTimeLine(result: SchedulerResult): string {
+/**
+ * When the word comes back, as the result panel says it. A result that gives neither minutes
+ * nor days (an FSRS word answered "forget" is due again the same day) is read from its next
+ * review date against `today`, the local date "YYYY-MM-DD".
+ */
+export function nextTimeLine(result: SchedulerResult, today: string): string {
   const minutes = result.interval_minutes ?? 0;
   const days = result.interval_days ?? 0;
   if (result.phase === "learning" && minutes > 0) {
@@ -52,5 +71,16 @@ export function nextTimeLine(result: SchedulerResult): string {
     return `将在 ${span} 后再次出现`;
   }
   if (result.phase === "review" && days > 0) return `下次复习：${days} 天后`;
-  return "";
+  const next = typeof result.next_review_date === "string" ? result.next_review_date.trim() : "";
+  if (!next || result.phase === "mastered" || result.phase === "suspended") return "";
+  const date = next.slice(0, 10);
+  const time = next.length > 10 ? next.slice(11, 16) : "";
+  if (date <= today) return time ? `下次复习：今天 ${time}` : "下次复习：今天之内";
+  return `下次复习：${date}${time ? " " + time : ""}`;
+}
+
+/** The local date of `now` as "YYYY-MM-DD". */
+export function localDay(now: Date): string {
+  const pad = (n: number) => String(n).padStart(2, "0");
+  return `${now.getFullYear()}-${pad(now.getMonth() + 1)}-${pad(now.getDate())}`;
 }

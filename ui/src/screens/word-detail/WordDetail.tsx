@@ -15,6 +15,10 @@ import type {
 } from "../../lib/types";
 import { BackButton, Skeleton } from "../../components/ui";
 import { confusables, detailExamples, hintLines, noteSection, rootHint, splitMeaning, synonyms, wordIdOf } from "./lib";
+import { isPaused } from "../words/lib";
+
+/** The phase a resumed word takes: a suspended word goes back to reviewing. */
+const resumedPhase = (phase: string | null | undefined) => (phase === "suspended" ? "review" : (phase ?? null));
 
 const RATE = 0.9;
 
@@ -223,6 +227,8 @@ export function WordDetail({ search }: { search: string }) {
         </div>
       </div>
 
+      <PausedCard word={word} onResumed={() => setWord({ ...word, is_blocked: 0, phase: resumedPhase(word.phase) })} />
+
       <div class="grid grid-cols-3 gap-2 text-center">
         {(
           [
@@ -340,6 +346,44 @@ export function WordDetail({ search }: { search: string }) {
           去复习
         </button>
       </div>
+    </div>
+  );
+}
+
+/** A word a scheduler took out of reviewing: why it is out, and "恢复学习" to take it back in. */
+function PausedCard({ word, onResumed }: { word: WordRecord; onResumed: () => void }) {
+  const [busy, setBusy] = useState(false);
+  const [error, setError] = useState("");
+  if (!isPaused(word)) return null;
+  const resume = async () => {
+    setBusy(true);
+    setError("");
+    try {
+      await invoke("resumeWord", word.id);
+      onResumed();
+    } catch (e) {
+      setError(e instanceof Error && e.message ? e.message : "恢复失败");
+    } finally {
+      setBusy(false);
+    }
+  };
+  return (
+    <div
+      class="card flex items-center gap-3 border-slate-300 bg-slate-50 dark:border-slate-600 dark:bg-slate-800/60"
+      data-testid="detail-paused"
+    >
+      <div class="min-w-0 flex-1">
+        <div class="font-semibold">已暂停复习</div>
+        <div class="text-sm text-slate-500 dark:text-slate-400">这个词多次遗忘，已不再安排复习。恢复后会马上到期。</div>
+        {error ? (
+          <div class="text-sm text-red-600 dark:text-red-400" role="alert">
+            {error}
+          </div>
+        ) : null}
+      </div>
+      <button type="button" class="btn-primary shrink-0" disabled={busy} onClick={() => void resume()}>
+        恢复学习
+      </button>
     </div>
   );
 }

@@ -16,6 +16,8 @@ import { BackButton, Link, Skeleton } from "../../components/ui";
 import {
   deleteLevelText,
   filterByStatus,
+  isPaused,
+  searchRows,
   importNotice,
   knownSort,
   levelName,
@@ -64,13 +66,18 @@ export function Words() {
   // Only the newest list request may fill the list.
   const generation = useRef(0);
   const searchTimer = useRef<ReturnType<typeof setTimeout> | undefined>(undefined);
-  const state = useRef({ levels, sort });
-  state.current = { levels, sort };
+  const state = useRef({ levels, sort, status });
+  state.current = { levels, sort, status };
 
   function loadList(text: string, lv: string[], order: string): void {
     const mine = ++generation.current;
     setLoading(true);
-    invoke("words", text, lv.join(","), 1, order).then(
+    // Paused words are few and may sit on any page: the whole matching set, searched here.
+    const request =
+      state.current.status === "paused"
+        ? invoke("wordsAll", lv.join(","), "paused", order).then((list) => searchRows(listOf<LibraryWord>(list), text))
+        : invoke("words", text, lv.join(","), 1, order);
+    request.then(
       (list) => {
         if (mine !== generation.current) return;
         setRows(listOf<LibraryWord>(list));
@@ -144,7 +151,7 @@ export function Words() {
         notify("已删除词库「" + name + "」(" + entry.count + " 个单词)", "success");
         const next = levels.filter((l) => l !== level);
         setLevels(next);
-        state.current = { levels: next, sort };
+        state.current = { levels: next, sort, status };
         loadCounts();
         loadList("", next, sort);
       }
@@ -328,11 +335,18 @@ export function Words() {
               class={`${INPUT} flex-[1_1_6rem]`}
               aria-label="状态"
               value={status}
-              onChange={(e) => setStatus(e.currentTarget.value as StatusFilter)}
+              onChange={(e) => {
+                const next = e.currentTarget.value as StatusFilter;
+                const reloads = next === "paused" || status === "paused";
+                setStatus(next);
+                state.current = { ...state.current, status: next };
+                if (reloads) loadList(search, levels, sort);
+              }}
             >
               <option value="all">全部状态</option>
               <option value="learned">已掌握</option>
               <option value="new">未掌握</option>
+              <option value="paused">已暂停</option>
             </select>
             <select
               class={`${INPUT} flex-[1_1_8rem]`}
@@ -368,7 +382,11 @@ export function Words() {
             <div class="card flex flex-col items-center gap-2 py-10 text-center" data-testid="words-empty">
               <div class="text-lg font-semibold">单词列表为空</div>
               <div class="text-slate-500 dark:text-slate-400">
-                {levels.length ? "当前筛选条件下没有单词" : "还没有单词，先去导入词库吧"}
+                {status === "paused"
+                  ? "没有被暂停的单词"
+                  : levels.length
+                    ? "当前筛选条件下没有单词"
+                    : "还没有单词，先去导入词库吧"}
               </div>
               <button type="button" class="btn-primary mt-2" onClick={() => setTab("import")}>
                 导入词库
@@ -542,15 +560,19 @@ function WordRow({
         </div>
         <div class="truncate text-sm text-slate-500 dark:text-slate-400">{word.chinese}</div>
       </div>
-      <span
-        class={`badge ${
-          word.is_learned === 1
-            ? "bg-emerald-100 text-emerald-700 dark:bg-emerald-900/40 dark:text-emerald-300"
-            : "bg-slate-100 text-slate-600 dark:bg-slate-800 dark:text-slate-300"
-        }`}
-      >
-        {word.is_learned === 1 ? "已学" : "新词"}
-      </span>
+      {isPaused(word) ? (
+        <span class="badge bg-slate-200 text-slate-700 dark:bg-slate-700 dark:text-slate-200">已暂停</span>
+      ) : (
+        <span
+          class={`badge ${
+            word.is_learned === 1
+              ? "bg-emerald-100 text-emerald-700 dark:bg-emerald-900/40 dark:text-emerald-300"
+              : "bg-slate-100 text-slate-600 dark:bg-slate-800 dark:text-slate-300"
+          }`}
+        >
+          {word.is_learned === 1 ? "已学" : "新词"}
+        </span>
+      )}
       {selecting ? null : (
         <button
           type="button"

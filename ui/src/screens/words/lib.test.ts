@@ -1,5 +1,14 @@
 import { describe, expect, it } from "vitest";
-import { filterByStatus, importNotice, knownSort, levelName, listName, parseLevels, toggleLevel } from "./lib";
+import {
+  filterByStatus,
+  importNotice,
+  searchRows,
+  knownSort,
+  levelName,
+  listName,
+  parseLevels,
+  toggleLevel,
+} from "./lib";
 import type { LibraryWord } from "../../lib/types";
 
 describe("level names", () => {
@@ -38,12 +47,22 @@ describe("the status filter", () => {
     { id: 1, english: "a", chinese: "", is_learned: 1, total_reviews: 0 },
     { id: 2, english: "b", chinese: "", is_learned: 0, total_reviews: 5 },
     { id: 3, english: "c", chinese: "", is_learned: null },
+    { id: 4, english: "Stuck", chinese: "卡住", is_learned: 0, total_reviews: 6, is_blocked: 1, phase: "learning" },
+    { id: 5, english: "rest", chinese: "", is_learned: 0, total_reviews: 9, is_blocked: 0, phase: "suspended" },
   ] as LibraryWord[];
   it.each([
-    ["all", [1, 2, 3]],
+    ["all", [1, 2, 3, 4, 5]],
     ["learned", [1]],
-    ["new", [2, 3]],
+    ["new", [2, 3, 4, 5]],
+    ["paused", [4, 5]],
   ] as const)("%s", (status, ids) => expect(filterByStatus(rows, status).map((w) => w.id)).toEqual(ids));
+
+  it.each([
+    ["", [1, 2, 3, 4, 5]],
+    ["stu", [4]],
+    ["卡", [4]],
+    ["zzz", []],
+  ])("searching the paused list for %j", (text, ids) => expect(searchRows(rows, text).map((w) => w.id)).toEqual(ids));
 });
 
 describe("list import notices", () => {

@@ -62,12 +62,27 @@ export function toggleLevel(selected: string[], level: string): string[] {
   return selected.includes(level) ? selected.filter((l) => l !== level) : [...selected, level];
 }
 
-export type StatusFilter = "all" | "learned" | "new";
+export type StatusFilter = "all" | "learned" | "new" | "paused";
+
+/** A word a scheduler took out of reviewing (blocked or suspended) until the learner resumes it. */
+export function isPaused(w: { is_blocked?: number | null; phase?: string | null }): boolean {
+  return w.is_blocked === 1 || w.phase === "suspended";
+}
 
 export function filterByStatus(rows: LibraryWord[], status: StatusFilter): LibraryWord[] {
   if (status === "learned") return rows.filter((w) => w.is_learned === 1);
   if (status === "new") return rows.filter((w) => w.is_learned !== 1);
+  if (status === "paused") return rows.filter(isPaused);
   return rows;
+}
+
+/** Rows whose English or Chinese holds the search text (letter case ignored). */
+export function searchRows(rows: LibraryWord[], text: string): LibraryWord[] {
+  const needle = text.trim().toLowerCase();
+  if (!needle) return rows;
+  return rows.filter(
+    (w) => w.english.toLowerCase().includes(needle) || (w.chinese ?? "").toLowerCase().includes(needle),
+  );
 }
 
 export const SORTS: [string, string][] = [
