@@ -37,7 +37,7 @@ describe("learning loop", () => {
     (await byId("flash-card").getAttribute("data-flipped")) === "true";
   /** Turns the card with the keyboard and answers with a digit key. */
   const answer = async (digit) => {
-    await byId("flash-card").waitFor();
+    await page.waitForSelector('[data-flipped="false"]');
     await page.keyboard.press("Space");
     await page.waitForSelector('[data-flipped="true"]');
     await page.keyboard.press(String(digit));
@@ -92,12 +92,11 @@ describe("learning loop", () => {
     await counterIs("learn-counter", "2 / 2");
     await answer(3); // 犹豫
     await counterIs("learn-counter", "1 / 1 重练");
-    await answer(4); // 忘了 again: still to practise
-    await counterIs("learn-counter", "1 / 1 重练");
-    await answer(2);
+    await answer(4); // 忘了 again: the pass ends with the word still to practise
     await byId("learn-done").waitFor();
-    assert.equal(await byId("summary-answered").innerText(), "4");
-    assert.equal(await byId("summary-again").innerText(), "0");
+    assert.equal(await byId("summary-answered").innerText(), "3");
+    assert.equal(await byId("summary-again").innerText(), "1");
+    assert.equal(await byId("summary-again-words").innerText(), WORDS[3][0]);
   });
 
   it("home splits its counts as the review screens open them, and new words carry 新词 there", async () => {

@@ -367,8 +367,53 @@ describe("screen states", () => {
       );
     });
 
-    it("classic review: a failed answer can be given again; the end lists achievements", async () => {
+    it("classic review: a failed answer can be given again; the end lists the achievements it earned", async () => {
       let failures = 1;
+      let achievementCalls = 0;
+      const earnedBy = (checkedIn) => ({
+        xp: 0,
+        level: 0,
+        level_name: "新手",
+        next_level_xp: 100,
+        progress: 0,
+        achievements: [
+          {
+            id: "first_import",
+            name: "初次导入",
+            icon: "",
+            desc: "导入第一批单词",
+            earned: true,
+          },
+          {
+            id: "first_review",
+            name: "初次复习",
+            icon: "",
+            desc: "完成第一次复习",
+            earned: true,
+          },
+          {
+            id: "first_quiz",
+            name: "初次测验",
+            icon: "",
+            desc: "完成第一次测验",
+            earned: false,
+          },
+          {
+            id: "today_checkin",
+            name: "今日打卡",
+            icon: "",
+            desc: "完成今日学习",
+            earned: checkedIn,
+          },
+          {
+            id: "wrong_clean",
+            name: "零失误",
+            icon: "",
+            desc: "没有错词记录",
+            earned: true,
+          },
+        ],
+      });
       await fakeCore({
         ...BASE,
         due: [DUE[2]],
@@ -376,50 +421,8 @@ describe("screen states", () => {
           failures-- > 0
             ? fail("busy")
             : { next_interval: 1, ease_factor: 2.5, next_review: "2026-03-03" },
-        achievements: {
-          xp: 0,
-          level: 0,
-          level_name: "新手",
-          next_level_xp: 100,
-          progress: 0,
-          achievements: [
-            {
-              id: "first_import",
-              name: "初次导入",
-              icon: "",
-              desc: "导入第一批单词",
-              earned: true,
-            },
-            {
-              id: "first_review",
-              name: "初次复习",
-              icon: "",
-              desc: "完成第一次复习",
-              earned: true,
-            },
-            {
-              id: "first_quiz",
-              name: "初次测验",
-              icon: "",
-              desc: "完成第一次测验",
-              earned: false,
-            },
-            {
-              id: "today_checkin",
-              name: "今日打卡",
-              icon: "",
-              desc: "完成今日学习",
-              earned: true,
-            },
-            {
-              id: "wrong_clean",
-              name: "零失误",
-              icon: "",
-              desc: "没有错词记录",
-              earned: true,
-            },
-          ],
-        },
+        // Today's check-in is earned by this session's answer; the others were earned before.
+        achievements: () => earnedBy(achievementCalls++ > 0),
       });
       await open("/review");
       await text("1 / 1").waitFor();
@@ -439,8 +442,6 @@ describe("screen states", () => {
       await page.keyboard.press("5");
       await text("新成就解锁！").waitFor();
       assert.deepEqual(await page.locator(".badge").allInnerTexts(), [
-        "初次导入 — 导入第一批单词",
-        "初次复习 — 完成第一次复习",
         "今日打卡 — 完成今日学习",
       ]);
       assert.deepEqual(
