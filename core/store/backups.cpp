@@ -2,8 +2,14 @@
 
 #include "core/store/error.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string_view>
+#include <vector>
 
 namespace core {
 
@@ -28,7 +34,112 @@ std::string trimmed(const std::string& text) {
     return text.substr(b, text.find_last_not_of(blanks) - b + 1);
 }
 
-void write_list(KvStore& kv, const json& list) { kv.write(kAutoBackupsKey, list.dump()); }
+// The stored list read once per use: its text, each entry's JSON text (a view into that text
+// when it is written as this program writes it) and each entry's details without the image.
+// Adding, listing, finding or removing one entry thus neither parses nor prints the other
+// entries' images again (they are whole databases, and parsing and printing them was most of a
+// backup's cost). What a parse found is remembered for the last key-value store used, as the
+// entries' places in the text and their details, and trusted only while the stored text has
+// the same length and hash.
+struct StoredList {
+    StoredList() = default;
+    StoredList(const StoredList&) = delete;  // the entries may point into the text
+    StoredList& operator=(const StoredList&) = delete;
+
+    std::string text;
+    std::vector<std::string> printed;  // entries printed again, when the text is laid out otherwise
+    std::vector<std::string_view> entries;
+    std::vector<json> details;
+};
+
+struct ListMemo {
+    const KvStore* kv = nullptr;
+    size_t length = 0;
+    size_t hash = 0;
+    std::vector<std::pair<size_t, size_t>> spans;  // offset and length of each entry
+    std::vector<json> details;
+};
+
+std::mutex list_mutex;  // guards list_memo and orders the list's read-change-write steps
+ListMemo list_memo;
+
+json without_image(const json& entry) {
+    if (!entry.is_object()) return entry;
+    json d = json::object();
+    for (const auto& [key, value] : entry.items())
+        if (key != "database_base64") d[key] = value;
+    return d;
+}
+
+void remember(KvStore& kv, const StoredList& list) {
+    list_memo.kv = &kv;
+    list_memo.length = list.text.size();
+    list_memo.hash = std::hash<std::string_view>{}(list.text);
+    list_memo.spans.clear();
+    for (auto e : list.entries)
+        list_memo.spans.emplace_back(static_cast<size_t>(e.data() - list.text.data()), e.size());
+    list_memo.details = list.details;
+}
+
+// Reads the stored list into `list` (in place: its entries may point into its text); caller
+// holds list_mutex.
+void read_list(KvStore& kv, StoredList& list) {
+    list.text = kv.read(kAutoBackupsKey).value_or("");
+    const std::string_view text(list.text);
+    if (list_memo.kv == &kv && list_memo.length == text.size() &&
+        list_memo.hash == std::hash<std::string_view>{}(text)) {
+        for (auto [offset, length] : list_memo.spans) list.entries.push_back(text.substr(offset, length));
+        list.details = list_memo.details;
+        return;
+    }
+    json parsed = json::parse(text, nullptr, false);
+    if (!parsed.is_array()) parsed = json::array();
+    for (const auto& e : parsed) {
+        list.printed.push_back(e.dump());
+        list.details.push_back(without_image(e));
+    }
+    // Written the way write_list writes it ("[" entries joined by "," "]"): the entries are
+    // views into the text.
+    std::string_view rest = text;
+    bool laid_out_alike = rest.starts_with('[');
+    for (size_t i = 0; i < list.printed.size() && laid_out_alike; ++i) {
+        rest.remove_prefix(1);  // "[" or ","
+        laid_out_alike = rest.starts_with(list.printed[i]) && rest.size() > list.printed[i].size() &&
+                         rest[list.printed[i].size()] == (i + 1 < list.printed.size() ? ',' : ']');
+        if (laid_out_alike) rest.remove_prefix(list.printed[i].size());
+    }
+    laid_out_alike = laid_out_alike && (list.printed.empty() ? text == "[]" : rest == "]");
+    size_t at = 1;
+    for (const auto& p : list.printed) {
+        list.entries.push_back(laid_out_alike ? text.substr(at, p.size()) : std::string_view(p));
+        at += p.size() + 1;
+    }
+    if (laid_out_alike) {
+        list.printed.clear();
+        remember(kv, list);
+    }
+}
+
+// Writes the entries as the list; caller holds list_mutex.
+void write_list(KvStore& kv, const std::vector<std::string_view>& entries, std::vector<json> details) {
+    StoredList written;
+    size_t length = 2 + entries.size();
+    for (auto e : entries) length += e.size();
+    written.text.reserve(length);
+    written.text += '[';
+    std::vector<std::pair<size_t, size_t>> spans;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        if (i) written.text += ',';
+        spans.emplace_back(written.text.size(), entries[i].size());
+        written.text += entries[i];
+    }
+    written.text += ']';
+    kv.write(kAutoBackupsKey, written.text);
+    for (auto [offset, length] : spans)
+        written.entries.push_back(std::string_view(written.text).substr(offset, length));
+    written.details = std::move(details);
+    remember(kv, written);
+}
 
 // Replaces the database by `image` after an automatic backup of the current one; when the
 // image is refused, the list is put back as it was.
@@ -40,6 +151,7 @@ json restore_image(Store& store, Rng& rng, const std::string& image, const std::
         store.replaceImage(image);
     } catch (...) {
         try {
+            std::lock_guard lock(list_mutex);
             if (previous_list)
                 store.kv().write(kAutoBackupsKey, *previous_list);
             else
@@ -79,10 +191,12 @@ json backupRecord(Store& store, const std::string& reason, const WordCounter& co
 }
 
 json readAutoBackups(KvStore& kv) {
-    auto text = kv.read(kAutoBackupsKey);
-    if (!text) return json::array();
-    json list = json::parse(*text, nullptr, false);
-    return list.is_array() ? list : json::array();
+    std::lock_guard lock(list_mutex);
+    json list = json::array();
+    StoredList stored;
+    read_list(kv, stored);
+    for (auto e : stored.entries) list.push_back(json::parse(e));
+    return list;
 }
 
 json createAutoBackup(Store& store, Rng& rng, const std::string& reason, const WordCounter& count_words) {
@@ -95,16 +209,29 @@ json createAutoBackup(Store& store, Rng& rng, const std::string& reason, const W
     for (auto& [key, value] : record.items()) entry[key] = value;
     entry["size_kb"] = size_kb(image);
 
-    json list = readAutoBackups(store.kv());
-    list.insert(list.begin(), entry);
-    if (list.size() > kAutoBackupCap) list.erase(list.begin() + kAutoBackupCap, list.end());
-    write_list(store.kv(), list);
+    std::lock_guard lock(list_mutex);
+    StoredList stored;
+    read_list(store.kv(), stored);
+    const size_t kept = std::min(stored.entries.size(), kAutoBackupCap - 1);
+    const std::string printed = entry.dump();
+    std::vector<std::string_view> entries{printed};
+    std::vector<json> details{without_image(entry)};
+    entries.insert(entries.end(), stored.entries.begin(), stored.entries.begin() + static_cast<std::ptrdiff_t>(kept));
+    details.insert(details.end(), stored.details.begin(), stored.details.begin() + static_cast<std::ptrdiff_t>(kept));
+    write_list(store.kv(), entries, std::move(details));
     return entry;
 }
 
 json listAutoBackups(KvStore& kv) {
+    std::vector<json> details;
+    {
+        std::lock_guard lock(list_mutex);
+        StoredList stored;
+        read_list(kv, stored);
+        details = std::move(stored.details);
+    }
     json backups = json::array();
-    for (const auto& e : readAutoBackups(kv)) {
+    for (const auto& e : details) {
         if (!e.is_object()) continue;
         auto value = [&](const char* key, json fallback) {
             auto it = e.find(key);
@@ -136,11 +263,15 @@ json listAutoBackups(KvStore& kv) {
 }
 
 bool deleteAutoBackup(KvStore& kv, const std::string& id) {
-    json list = readAutoBackups(kv);
-    for (auto it = list.begin(); it != list.end(); ++it) {
-        if (it->is_object() && it->value("id", json()) == id) {
-            list.erase(it);
-            write_list(kv, list);
+    std::lock_guard lock(list_mutex);
+    StoredList stored;
+    read_list(kv, stored);
+    for (size_t i = 0; i < stored.details.size(); ++i) {
+        const json& e = stored.details[i];
+        if (e.is_object() && e.value("id", json()) == id) {
+            stored.entries.erase(stored.entries.begin() + static_cast<std::ptrdiff_t>(i));
+            stored.details.erase(stored.details.begin() + static_cast<std::ptrdiff_t>(i));
+            write_list(kv, stored.entries, std::move(stored.details));
             return true;
         }
     }
@@ -185,13 +316,22 @@ json restoreBackup(Store& store, Rng& rng, const std::string& text, const WordCo
 }
 
 json restoreAutoBackup(Store& store, Rng& rng, const std::string& id, const WordCounter& count_words) {
-    for (const auto& e : readAutoBackups(store.kv())) {
-        if (!e.is_object() || e.value("id", json()) != id) continue;
-        auto image = e.find("database_base64");
-        if (image == e.end() || !image->is_string()) break;
-        return restore_image(store, rng, image->get<std::string>(), "before_auto_restore", count_words);
+    std::optional<std::string> image;
+    {
+        std::lock_guard lock(list_mutex);
+        StoredList stored;
+        read_list(store.kv(), stored);
+        for (size_t i = 0; i < stored.details.size() && !image; ++i) {
+            const json& e = stored.details[i];
+            if (!e.is_object() || e.value("id", json()) != id) continue;
+            json entry = json::parse(stored.entries[i]);
+            auto found = entry.find("database_base64");
+            if (found == entry.end() || !found->is_string()) break;
+            image = found->get<std::string>();
+        }
     }
-    throw Error("backup not found");
+    if (!image) throw Error("backup not found");
+    return restore_image(store, rng, *image, "before_auto_restore", count_words);
 }
 
 json resetAllData(Store& store) {

@@ -166,6 +166,42 @@ TEST(Backups, automatic_backups_keep_seven_newest_first) {
     EXPECT_EQ(f.call("listAutoBackups")["backups"].size(), 6u);
 }
 
+// The list is changed entry by entry without reading the other images again; a list written in
+// another layout, or changed behind the program's back, must still be read as it is stored.
+TEST(Backups, the_automatic_backup_list_is_read_as_stored_whoever_wrote_it) {
+    CoreFixture f;
+    f.call("importCsv", json::array({"apple", "custom"}));
+    f.call("importCsv", json::array({"pear", "custom"}));
+    json stored = json::parse(*f.kv.read(core::kAutoBackupsKey));
+    ASSERT_EQ(stored.size(), 2u);
+
+    // Laid out with indentation: the next backup keeps both entries whole, behind the new one.
+    f.kv.write(core::kAutoBackupsKey, stored.dump(2));
+    f.call("importCsv", json::array({"plum", "custom"}));
+    json after = json::parse(*f.kv.read(core::kAutoBackupsKey));
+    ASSERT_EQ(after.size(), 3u);
+    EXPECT_EQ(after[1], stored[0]);
+    EXPECT_EQ(after[2], stored[1]);
+
+    // Changed outside without changing its length: the listing and a restore see the change.
+    std::string text = *f.kv.read(core::kAutoBackupsKey);
+    const std::string id = after[2]["id"];
+    std::string changed_id = id;
+    changed_id.back() = changed_id.back() == '0' ? '1' : '0';
+    text.replace(text.find(id), id.size(), changed_id);
+    f.kv.write(core::kAutoBackupsKey, text);
+    json list = f.call("listAutoBackups")["backups"];
+    EXPECT_EQ(list[2]["id"], changed_id);
+    EXPECT_EQ(error_of(f, "restoreAutoBackup", json::array({id})), "backup not found");
+    EXPECT_EQ(f.call("restoreAutoBackup", json::array({changed_id}))["word_count"], after[2]["word_count"]);
+
+    // Text that is not a list counts as an empty one, and the next backup starts it afresh.
+    f.kv.write(core::kAutoBackupsKey, "[{\"id\": ");
+    EXPECT_EQ(f.call("listAutoBackups")["backups"].size(), 0u);
+    f.call("importCsv", json::array({"fig", "custom"}));
+    EXPECT_EQ(json::parse(*f.kv.read(core::kAutoBackupsKey)).size(), 1u);
+}
+
 TEST(Backups, a_full_key_value_store_fails_the_import_before_it_adds_anything) {
     CoreFixture f;
     f.call("importCsv", json::array({"apple", "custom"}));
