@@ -50,6 +50,33 @@ const std::set<std::string_view> kBaseVerbs = {
     "sell", "pay",    "meet", "hope",    "wish",   "expect", "remember", "forget", "watch", "see",
     "look", "listen", "wait", "stay",    "follow", "create", "change",   "grow",   "draw"};
 
+// He/she/it and a word, unless a word before them takes a bare verb after its object or
+// inverted subject ("does she like", "let it go", "can he swim"). Each look-behind is of fixed
+// length, as PCRE2 requires.
+const std::string kThirdPersonPattern = [] {
+    std::string p;
+    for (const char* w : {"do",    "does",   "did",  "let",   "lets", "make",    "makes",   "made",    "help",
+                          "helps", "helped", "see",  "sees",  "saw",  "watch",   "watches", "watched", "hear",
+                          "hears", "heard",  "feel", "feels", "felt", "will",    "would",   "can",     "could",
+                          "shall", "should", "may",  "might", "must", "doesn't", "didn't",  "don't"})
+        p += std::string("(?<!\\b") + w + "\\s)";
+    return p + R"(\b(he|she|it)\s+([a-z]+)(?=\s|$|[.,!?]))";
+}();
+
+// A word in -s or -x that is no plural: a verb ("How much is"), a noun in -ss, -us or -is
+// ("class", "bus", "basis"), or one in -x ("box").
+bool singular_in_s(std::string_view w) {
+    return one_of(w, {"is", "was", "has", "does"}) || ends_with(w, "ss") || ends_with(w, "us") || ends_with(w, "is") ||
+           ends_with(w, "x");
+}
+
+// The present form after he/she/it: "is" for a form of "be", "has" for "have", else the -s form.
+std::string third_person_form(std::string_view verb) {
+    if (one_of(verb, {"am", "are", "be"})) return "is";
+    if (verb == "have") return "has";
+    return third_person_s(verb);
+}
+
 // Past forms of the tense rule: the irregular verbs of its list, and wrongly regularised forms
 // paired with the right ones.
 const std::map<std::string_view, std::string_view> kPastForms = {
@@ -186,13 +213,15 @@ std::vector<Rule> family_rules() {
                      "fact",    "idea",    "question", "answer",  "plan",     "project", "system", "program",
                      "product", "service", "company",  "team",    "group"})});
 
-    // 3. Agreement.
-    r.push_back({"agreement", L, false, true, R"(\b(he|she|it)\s+([a-z]+)(?=\s|$|[.,!?]))",
-                 with("主语 {1} 是第三人称单数，动词应加 -s"),
-                 [](const Captures& c) { return c.group(1) + " " + third_person_s(c.group(2)); },
+    // 3. Agreement. Only a base verb (or a form of "be") after he/she/it is flagged, and not
+    // where a bare verb is right ("Does she like", "Let it go", "She can swim"); any other short
+    // word there is an adverb, a modal or a past form ("He often goes", "It rained").
+    r.push_back({"agreement", L, false, true, kThirdPersonPattern.c_str(), with("主语 {1} 是第三人称单数，动词应加 -s"),
+                 [](const Captures& c) { return c.group(1) + " " + third_person_form(c.group(2)); },
                  [](const Captures& c) {
                      const std::string w = c.group(2);
-                     return !ends_with(w, "s") && (kBaseVerbs.count(w) || w.size() <= 6);
+                     // "read" and "let" are also past forms: "She read a magazine".
+                     return (kBaseVerbs.count(w) > 0 && !one_of(w, {"read", "let"})) || one_of(w, {"am", "are", "be"});
                  }});
     r.push_back({"agreement", L, false, true, R"(\b(he|she|it)\s+don't\b)",
                  with("\"{1}\" 是第三人称单数，否定应用 \"doesn't\""), with("{1} doesn't")});
@@ -343,37 +372,54 @@ std::vector<Rule> family_rules() {
                  }});
 
     // 7. Singular and plural.
+    // A word in -s or -x after this/that is often a verb ("This is", "That makes sense") or a
+    // singular noun ("this box", "this class"): only a word the tagger takes for a plural noun
+    // and not for a verb is flagged. Inside a sentence "that" before a plural noun is nearly
+    // always the conjunction or relative pronoun ("announced that classes would start"), so
+    // it counts only as the sentence's first word.
     r.push_back({"singular-plural", L, false, true,
                  R"(\b(this|that)\s+(\w+[sx]|children|men|women|people|teeth|feet|mice|geese)\b)",
                  with("\"{1}\" 后应跟单数名词，但 \"{2}\" 是复数"),
                  [](const Captures& c) { return std::string(c.group(1) == "this" ? "these " : "those ") + c.group(2); },
-                 in_list(2,
-                         {"news", "physics", "mathematics", "economics", "politics", "series", "species", "means",
-                          "measles", "headquarters"},
-                         false)});
+                 [](const Captures& c) {
+                     const std::string w = c.group(2);
+                     if (c.group(1) == "that" && c.start != 0) return false;
+                     if (one_of(w, {"news", "physics", "mathematics", "economics", "politics", "series", "species",
+                                    "means", "measles", "headquarters"}))
+                         return false;
+                     const TaggedText tagged("these " + w);
+                     const auto& terms = tagged.terms();
+                     return terms.size() == 2 && terms[1].tags.has(Tag::Plural) && !terms[1].tags.has(Tag::Verb);
+                 }});
     r.push_back({"singular-plural", L, false, true, R"(\b(these|those)\s+(\w+)\b)",
                  with("\"{1}\" 后应跟复数名词，但 \"{2}\" 是单数"), with("{1} {2}s"), [](const Captures& c) {
                      const std::string w = c.group(2);
-                     return !ends_with(w, "s") &&
-                            !one_of(w, {"children", "men", "women", "people", "teeth", "feet", "mice", "geese"}) &&
-                            w.size() > 2 && !one_of(w, {"a", "an", "the", "my", "your", "his", "her", "our", "their"});
+                     if (ends_with(w, "s") ||
+                         one_of(w, {"children", "men", "women", "people", "teeth", "feet", "mice", "geese"}) ||
+                         w.size() <= 2 || one_of(w, {"a", "an", "the", "my", "your", "his", "her", "our", "their"}))
+                         return false;
+                     // An adjective or a number comes between "these" and its noun: "these two pictures".
+                     const TaggedText tagged("these " + w);
+                     const auto& terms = tagged.terms();
+                     return terms.size() != 2 || !(terms[1].tags.has(Tag::Adjective) || terms[1].tags.has(Tag::Value));
                  }});
     r.push_back({"singular-plural", L, false, true, R"(\bmuch\s+(\w+[sx]|children|people)\b)",
-                 with("\"much\" 用于不可数名词，\"{1}\" 是可数名词，应用 \"many\""), with("many {1}")});
+                 with("\"much\" 用于不可数名词，\"{1}\" 是可数名词，应用 \"many\""), with("many {1}"),
+                 [](const Captures& c) { return !singular_in_s(c.group(1)); }});
     r.push_back({"singular-plural", L, false, true,
                  R"(\ba\s+lot\s+of\s+(one|thing|person|student|teacher|friend|book|car|house)\b)",
                  fixed("\"a lot of\" 后应用复数名词"), with("a lot of {1}s")});
-    r.push_back(
-        {"singular-plural", L, false, true, R"(\b(every|each)\s+(\w+[sx]|children|people|men|women)\b)",
-         with("\"{1}\" 后应跟单数名词，但 \"{2}\" 是复数"),
-         [](const Captures& c) {
-             std::string w = c.group(2);
-             return c.group(1) + " " + w.substr(0, w.size() - 1);
-         },
-         [](const Captures& c) {
-             const std::string w = c.group(2);
-             return ends_with(w, "s") && !one_of(w, {"news", "physics", "mathematics", "economics", "politics"});
-         }});
+    r.push_back({"singular-plural", L, false, true, R"(\b(every|each)\s+(\w+[sx]|children|people|men|women)\b)",
+                 with("\"{1}\" 后应跟单数名词，但 \"{2}\" 是复数"),
+                 [](const Captures& c) {
+                     std::string w = c.group(2);
+                     return c.group(1) + " " + w.substr(0, w.size() - 1);
+                 },
+                 [](const Captures& c) {
+                     const std::string w = c.group(2);
+                     return ends_with(w, "s") && !singular_in_s(w) &&
+                            !one_of(w, {"news", "physics", "mathematics", "economics", "politics"});
+                 }});
 
     // 8. Double negatives.
     add_table(r, "double-negative", L, "双重否定不符合规范英语表达",

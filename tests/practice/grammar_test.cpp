@@ -17,12 +17,12 @@ TEST(Grammar, EdgeCasesOfTheRuleFamilies) {
                                          {"capitalization", "\"i\" 作为人称代词时应该大写为 \"I\"", "I am"}}));
     EXPECT_EQ(issues_of("She have a apple."),
               (std::vector<GrammarIssue>{{"article", "\"a\" 后面跟元音开头的词时应用 \"an\"", "an apple"},
-                                         {"agreement", "主语 she 是第三人称单数，动词应加 -s", "she haves"}}));
-    EXPECT_EQ(issues_of("He can swim."),
-              (std::vector<GrammarIssue>{{"agreement", "主语 he 是第三人称单数，动词应加 -s", "he cans"}}));
-    EXPECT_EQ(
-        issues_of("This is a book."),
-        (std::vector<GrammarIssue>{{"singular-plural", "\"this\" 后应跟单数名词，但 \"is\" 是复数", "these is"}}));
+                                         {"agreement", "主语 she 是第三人称单数，动词应加 -s", "she has"}}));
+    EXPECT_EQ(issues_of("She are happy."),
+              (std::vector<GrammarIssue>{{"agreement", "主语 she 是第三人称单数，动词应加 -s", "she is"}}));
+    EXPECT_EQ(issues_of("This books are old."),
+              (std::vector<GrammarIssue>{
+                  {"singular-plural", "\"this\" 后应跟单数名词，但 \"books\" 是复数", "these books"}}));
     EXPECT_EQ(issues_of("I like very much her."),
               (std::vector<GrammarIssue>{{"word-order", "宾语应紧接动词后", "like her very much"}}));
     EXPECT_EQ(issues_of("We sat on right side."),
@@ -39,7 +39,42 @@ TEST(Grammar, SummaryAndRecord) {
     auto bad = core::checkSentenceGrammar("She have a apple.");
     EXPECT_FALSE(bad.correct);
     EXPECT_EQ(bad.feedback_cn,
-              "\"a\" 后面跟元音开头的词时应用 \"an\":an apple;主语 she 是第三人称单数，动词应加 -s:she haves");
+              "\"a\" 后面跟元音开头的词时应用 \"an\":an apple;主语 she 是第三人称单数，动词应加 -s:she has");
+}
+
+// Correct sentences that a word count or a final s alone would flag: a modal, an adverb or a
+// past form after he/she/it, a bare verb after do/let/make, the pronoun as an object, and a
+// verb or a singular noun in -s/-x after this/that, much or each, an adjective or number after these.
+TEST(Grammar, CorrectSentencesRaiseNoAgreementOrPluralIssue) {
+    for (const char* sentence : {"He can swim.",
+                                 "She had a vivid dream.",
+                                 "He will come.",
+                                 "It rained.",
+                                 "He often goes home.",
+                                 "She also likes tea.",
+                                 "He just left.",
+                                 "I like it very much.",
+                                 "I bought it today.",
+                                 "Give it back to me.",
+                                 "Does she like tea?",
+                                 "Why did he go?",
+                                 "Let it go.",
+                                 "They made him go.",
+                                 "We watched it grow.",
+                                 "This is a book.",
+                                 "That was fun.",
+                                 "That makes sense.",
+                                 "This box is heavy.",
+                                 "This class starts soon.",
+                                 "She read a magazine.",
+                                 "The school announced that classes would start later.",
+                                 "Handle these old glasses with care.",
+                                 "Look at these two pictures.",
+                                 "How much is this parcel?",
+                                 "Each class sends a student."})
+        for (const auto& issue : issues_of(sentence))
+            EXPECT_TRUE(issue.type != "agreement" && issue.type != "singular-plural")
+                << sentence << ": " << issue.message << " / " << issue.suggestion;
 }
 
 struct FamilyCase {

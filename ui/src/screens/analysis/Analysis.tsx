@@ -178,6 +178,7 @@ function Retention({
                 ["#38bdf8", `FSRS 预测（稳定性 ${curve.stability} 天）`, true],
               ]}
             />
+            <div class="text-xs text-slate-500 dark:text-slate-400">间隔天数：实测 / 预测</div>
             <ul class="grid grid-cols-2 gap-x-3 text-xs text-slate-600 dark:text-slate-300" data-testid="curve-points">
               {points.map((p) => (
                 <li key={p.label} class="flex justify-between tabular-nums">
