@@ -316,7 +316,7 @@ json wordFamily(Store& store, std::int64_t id, const NoteLookup& lookup_note) {
 json wordDetail(Store& store, std::int64_t id) {
     auto rows = store.query(
         "SELECT w.*, r.ease_factor, r.interval_days, r.repetitions, r.total_reviews, r.is_learned, r.next_review, "
-        "r.is_blocked, r.phase FROM words w LEFT JOIN reviews r ON w.id=r.word_id WHERE w.id=?",
+        "r.is_blocked, r.phase, r.algorithm FROM words w LEFT JOIN reviews r ON w.id=r.word_id WHERE w.id=?",
         {id});
     return rows.empty() ? json(nullptr) : rows[0];
 }

@@ -654,6 +654,7 @@ export interface WordDetail extends WordRow {
   next_review: string | null;
   is_blocked?: number | null;
   phase?: string | null;
+  algorithm?: string | null;
 }
 
 /** An importable built-in list. */

@@ -234,8 +234,9 @@ export function WordDetail({ search }: { search: string }) {
           [
             ["复习次数", word.total_reviews ?? 0],
             ["间隔天数", word.interval_days ?? 0],
-            ["记忆因子", ease],
-          ] as [string, number][]
+            // FSRS keeps its retrievability percentage where MMS keeps its ease factor.
+            word.algorithm === "fsrs" ? ["记忆保持率", `${Math.round(ease)}%`] : ["记忆因子", ease],
+          ] as [string, number | string][]
         ).map(([label, value]) => (
           <div key={label} class="card p-3">
             <div class="text-lg font-semibold tabular-nums">{value}</div>
