@@ -28,7 +28,7 @@ describe("progress, report and analysis", () => {
     await server?.stop();
     server = await startServer({ dataDir, now: at(day) });
   };
-  // One answer after the other: the server answers parallel requests far more slowly.
+  // One answer after the other, so that the log keeps the order of the list.
   const review = async (ids, category) => {
     for (const id of ids) await server.invoke("mmsReview", id, category);
   };
