@@ -248,14 +248,15 @@ export function Home() {
     );
 
   const { tasks, report, due, reminder } = data;
-  const finished = num(stats.due_count) === 0 && num(stats.new_count) === 0;
+  // What the review screen opens: the due words and the new words the queue adds. The day is
+  // finished only when that is nothing at all.
+  const fresh = splitQueue(due).fresh;
+  const finished = num(stats.due_count) === 0 && num(stats.new_count) === 0 && fresh === 0;
   const showProgress =
     !finished && (num(stats.today_reviewed) > 0 || num(stats.new_count) > 0 || num(stats.due_count) > 0);
   const percent = tasks ? num(tasks.percent) : 0;
   const perfect = report?.plan_summary?.perfect === true;
   const nextStep = report?.next_step ?? null;
-  // What the review screen opens: the due words and the new words the queue adds.
-  const fresh = splitQueue(due).fresh;
 
   return (
     <div class="flex flex-col gap-4" data-testid="home">
