@@ -50,4 +50,16 @@ json healthStatus(Core& c) {
     return core::healthStatus(c.store(), in);
 }
 
+// Whether the stored database could not be opened, for the notice on home: the reason, where
+// the damaged copy is kept, and how many automatic backups could replace it.
+json storageDamage(Core& c) {
+    const std::string& damage = c.store().damage();
+    json out = json::object();
+    out["damaged"] = !damage.empty();
+    out["error"] = damage;
+    out["damaged_image_key"] = damage.empty() ? json(nullptr) : json(kDamagedImageKey);
+    out["auto_backup_count"] = damage.empty() ? 0 : core::listAutoBackups(c.kv())["backups"].size();
+    return out;
+}
+
 }  // namespace core::ops

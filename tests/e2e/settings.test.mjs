@@ -1,6 +1,7 @@
 // The settings screen: study parameters, backups and restores, automatic backups, imports
 // (pasted CSV, a GB 18030 file), exports saved as files, and the update check.
 import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
 import { readFileSync, rmSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
@@ -167,5 +168,26 @@ describe("settings", () => {
       await page.getByTestId("version").innerText(),
       /^v\d+\.\d+\.\d+$/,
     );
+  });
+
+  // Last: it stops the program, damages the stored database and starts it again.
+  it("a damaged stored database: home says so and restores the newest automatic backup", async () => {
+    const newest = (await server.invoke("listAutoBackups")).backups[0];
+    await server.stop();
+    execFileSync("sqlite3", [
+      join(dataDir, "kv.sqlite3"),
+      "UPDATE kv SET value = 'bm90IGEgZGF0YWJhc2U=' WHERE key = 'vocab_db'; DELETE FROM journal;",
+    ]);
+    server = await startServer({ dataDir });
+    await page.goto(server.launchUrl);
+    const damage = page.getByTestId("home-damage");
+    await damage.waitFor();
+    assert.match(await damage.innerText(), /vocab_db_damaged/);
+    assert.equal((await server.invoke("wordsAll")).length, 0);
+    await damage.getByRole("button", { name: "恢复最近的自动备份" }).click();
+    await notice("已从自动备份恢复");
+    await page.waitForTimeout(1200); // the page reloads
+    assert.equal((await server.invoke("wordsAll")).length, newest.word_count);
+    assert.equal(await page.getByTestId("home-damage").count(), 0);
   });
 });

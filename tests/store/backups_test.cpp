@@ -257,6 +257,10 @@ TEST(Backups, damaged_stored_image_is_kept_aside_and_can_be_replaced) {
         EXPECT_FALSE(health["ok"]);
         EXPECT_EQ(health["checks"][0]["status"], "error");
         EXPECT_FALSE(health["database"]["error"].get<std::string>().empty());
+        json damage = f.call("storageDamage");  // what home shows
+        EXPECT_EQ(damage["damaged"], true);
+        EXPECT_EQ(damage["error"], health["database"]["error"]);
+        EXPECT_EQ(damage["auto_backup_count"], json::parse(backups).size());
         EXPECT_EQ(f.call("words").size(), 0u);
         f.call("addWord", json::array({{{"english", "lost"}}}));  // never written over the stored image
         EXPECT_EQ(*f.kv.read("vocab_db"), c.stored);
@@ -266,6 +270,7 @@ TEST(Backups, damaged_stored_image_is_kept_aside_and_can_be_replaced) {
         ASSERT_FALSE(list.empty());
         EXPECT_EQ(f.call("restoreAutoBackup", json::array({list[0]["id"]}))["word_count"], 3);
         EXPECT_TRUE(f.call("healthStatus")["ok"]);
+        EXPECT_EQ(f.call("storageDamage")["damaged"], false);
         EXPECT_NE(*f.kv.read("vocab_db"), c.stored);
         EXPECT_EQ(*f.kv.read(core::kDamagedImageKey), c.stored);
     }

@@ -64,6 +64,7 @@ import type {
   ReviewQueueAnswer,
   SchedulerResult,
   Settings,
+  StorageDamage,
   SuccessResult,
   TestAnswer,
   TextbookCatalogue,
@@ -100,6 +101,7 @@ export interface Operations {
   restoreAutoBackup: { args: [backupId: string]; result: RestoreResult };
   deleteAutoBackup: { args: [backupId: string]; result: boolean };
   healthStatus: { args: []; result: HealthReport };
+  storageDamage: { args: []; result: StorageDamage };
   due: { args: []; result: DueWord[] };
   newWordAllowance: { args: []; result: NewWordAllowance };
   learnMore: { args: []; result: NewWordAllowance };
@@ -207,6 +209,7 @@ export const operationKeys: readonly OperationKey[] = [
   "restoreAutoBackup",
   "deleteAutoBackup",
   "healthStatus",
+  "storageDamage",
   "due",
   "newWordAllowance",
   "learnMore",

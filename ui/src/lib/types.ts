@@ -973,6 +973,14 @@ export interface HealthCheck {
 }
 
 /** healthStatus: the database, storage, resources and settings, with the checks. */
+/** storageDamage: whether the stored database could not be opened and was set aside. */
+export interface StorageDamage {
+  damaged: boolean;
+  error: string;
+  damaged_image_key: string | null;
+  auto_backup_count: number;
+}
+
 export interface HealthReport {
   ok: boolean;
   mode: string;

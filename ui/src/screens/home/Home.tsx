@@ -18,6 +18,7 @@ import { useLoad } from "../../lib/load";
 import { navigate } from "../../lib/router";
 import type { DailyTasks, DueWord, HomeStats, ImportStatus, LearningReport, LibraryWord } from "../../lib/types";
 import { Link, ProgressBar, Skeleton } from "../../components/ui";
+import { DamageNotice } from "./DamageNotice";
 import {
   dueBadge,
   FIRST_QUOTE,
@@ -237,6 +238,7 @@ export function Home() {
     return (
       <div class="flex flex-col gap-4">
         {header(true)}
+        <DamageNotice />
         <div class="card flex flex-col items-center gap-2 py-10 text-center" data-testid="home-empty">
           <div class="text-xl font-bold">Lexiwell</div>
           <div class="text-slate-500 dark:text-slate-400">先导入词库，开始学习。</div>
@@ -261,6 +263,7 @@ export function Home() {
   return (
     <div class="flex flex-col gap-4" data-testid="home">
       {header(true)}
+      <DamageNotice />
 
       {importing ? <ImportProgress status={importing} large={false} /> : null}
 

@@ -20,6 +20,12 @@ const TABS: readonly [Tab, string][] = [
   ["about", "关于"],
 ];
 
+/** The tab an address asks for ("?tab=about"), else the study tab. */
+function tabOf(search: string): Tab {
+  const asked = new URLSearchParams(search).get("tab");
+  return TABS.find(([key]) => key === asked)?.[0] ?? "study";
+}
+
 const DEFAULTS: FullSettings = {
   daily_new_words: 20,
   daily_review_limit: 100,
@@ -293,7 +299,7 @@ function StudyTab({
 }
 
 export function Settings() {
-  const [tab, setTab] = useState<Tab>("study");
+  const [tab, setTab] = useState<Tab>(() => tabOf(location.search));
   const [settings, setSettings] = useState<FullSettings | null>(null);
   const [backups, setBackups] = useState<AutoBackupSummary[]>([]);
   const loaded = useLoad(
