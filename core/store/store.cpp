@@ -107,15 +107,57 @@ void Store::replay_journal() {
     }
 }
 
+// A kept statement in use: bound on creation, reset and unbound when done, also on failure.
+class Store::Prepared {
+public:
+    explicit Prepared(SQLite::Statement& st) : st_(st) {}
+    ~Prepared() {
+        try {
+            st_.reset();
+            st_.clearBindings();
+        } catch (...) {
+        }
+    }
+    Prepared(const Prepared&) = delete;
+    Prepared& operator=(const Prepared&) = delete;
+    SQLite::Statement& operator*() const { return st_; }
+    SQLite::Statement* operator->() const { return &st_; }
+
+private:
+    SQLite::Statement& st_;
+};
+
+Store::Prepared Store::prepared(const std::string& sql, const Params& params) {
+    auto it = statements_.find(sql);
+    if (it == statements_.end()) {
+        // Texts built with a varying number of marks would grow the table without end.
+        if (statements_.size() >= 256) statements_.clear();
+        it = statements_.emplace(sql, std::make_unique<SQLite::Statement>(*db_, sql)).first;
+    }
+    SQLite::Statement& st = *it->second;
+    try {
+        bind_all(st, params);
+    } catch (...) {
+        st.clearBindings();
+        throw;
+    }
+    return Prepared(st);
+}
+
+void Store::set_db(DbHandle db) {
+    statements_.clear();
+    session_.reset();
+    db_ = std::move(db);
+}
+
 std::vector<json> Store::query(const std::string& sql, const Params& params) {
     std::vector<json> rows;
     if (!db_) return rows;
-    SQLite::Statement st(*db_, sql);
-    bind_all(st, params);
-    const int n = st.getColumnCount();
-    while (st.executeStep()) {
+    Prepared st = prepared(sql, params);
+    const int n = st->getColumnCount();
+    while (st->executeStep()) {
         json row = json::object();
-        for (int c = 0; c < n; ++c) row[st.getColumnName(c)] = column_value(st.getColumn(c));
+        for (int c = 0; c < n; ++c) row[st->getColumnName(c)] = column_value(st->getColumn(c));
         rows.push_back(std::move(row));
     }
     return rows;
@@ -128,9 +170,8 @@ void Store::run(const std::string& sql, const Params& params) {
 }
 
 void Store::exec_direct(const std::string& sql, const Params& params) {
-    SQLite::Statement st(*db_, sql);
-    bind_all(st, params);
-    while (st.executeStep()) {
+    Prepared st = prepared(sql, params);
+    while (st->executeStep()) {
     }
 }
 
@@ -290,7 +331,7 @@ void Store::open() {
     } else {
         db = open_empty();
     }
-    db_ = std::move(db);
+    set_db(std::move(db));
     last_seq_ = 0;
     journal_entries_ = 0;
     journal_bytes_ = 0;
@@ -304,7 +345,7 @@ void Store::open() {
                 // dropped silently; the stored image and journal stay for a restore to replace.
                 set_aside(*stored, e.what());
                 stored_image = false;
-                db_ = open_empty();
+                set_db(open_empty());
                 create_tables();
             }
         }
@@ -323,8 +364,7 @@ void Store::open() {
         else
             restart_session();
     } catch (...) {
-        session_.reset();
-        db_.reset();
+        set_db(nullptr);
         persist_pending_ = false;
         throw;
     }
@@ -409,9 +449,11 @@ void Store::replaceImage(const std::string& base64) {
     DbHandle fresh = open_image(*bytes);
     check_image(*fresh, static_cast<std::int64_t>(bytes->size()));
     flush();
-    DbHandle previous = std::move(db_);
     const bool previous_pending = persist_pending_;
     const std::string previous_damage = std::exchange(damage_, "");
+    statements_.clear();
+    session_.reset();
+    DbHandle previous = std::move(db_);
     db_ = std::move(fresh);
     try {
         migrate(false);
@@ -423,9 +465,16 @@ void Store::replaceImage(const std::string& base64) {
         }
         persist();
     } catch (...) {
-        db_ = std::move(previous);
+        set_db(std::move(previous));
         persist_pending_ = previous_pending;
         damage_ = previous_damage;
+        if (damage_.empty()) {
+            try {
+                restart_session();
+            } catch (...) {
+                // Without a session the next write burst is saved with the whole image.
+            }
+        }
         throw;
     }
 }

@@ -18,6 +18,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -121,6 +122,12 @@ private:
     DbHandle open_empty();
     DbHandle open_image(const std::string& bytes);
     void exec_direct(const std::string& sql, const Params& params = {});
+    // The prepared statement of `sql` on the open database, kept for its next use: an import
+    // runs the same few statements thousands of times. Bound to `params` and reset after use.
+    class Prepared;
+    Prepared prepared(const std::string& sql, const Params& params);
+    // Every database swap goes through here, so that no kept statement outlives its database.
+    void set_db(DbHandle db);
     void create_tables();
     void replay_journal();
     // Keeps a stored image that cannot be opened under kDamagedImageKey and remembers why.
@@ -137,6 +144,8 @@ private:
     Clock& clock_;
     const Assets* assets_;
     DbHandle db_;
+    // Statements prepared on db_, by SQL text; declared after db_ so they are finalized first.
+    std::unordered_map<std::string, std::unique_ptr<SQLite::Statement>> statements_;
     // Records the changes of the current write burst; declared after db_ so it goes first.
     std::unique_ptr<sqlite3_session, SessionDeleter> session_;
     bool persist_pending_ = false;
