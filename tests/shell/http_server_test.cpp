@@ -8,6 +8,11 @@
 #include <functional>
 #include <thread>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 using core::json;
 
 namespace {
@@ -235,6 +240,40 @@ TEST(ServerAssets, content_hash_names) {
         {"/assets/index-abc.js", false},
     };
     for (const auto& [key, hashed] : cases) EXPECT_EQ(shell::has_content_hash(key), hashed) << key;
+}
+
+TEST_F(ServerFixture, slow_clients_leave_the_page_served) {
+    // Connections that send part of their headers, or their headers and part of a body, and
+    // then go silent, as a stalled or hostile client does.
+    const std::string own_host = "Host: 127.0.0.1:" + std::to_string(port) + "\r\n";
+    const std::string partial[] = {
+        "POST /api/invoke HTTP/1.1\r\n" + own_host + "X-Lexiwell-Tok",
+        "POST /api/invoke HTTP/1.1\r\n" + own_host +
+            "X-Lexiwell-Token: secret-token\r\nContent-Length: 1000\r\n\r\n{\"key\":",
+    };
+    std::vector<int> stalled;
+    for (int i = 0; i < 32; ++i) {
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        ASSERT_GE(fd, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_port = htons(static_cast<uint16_t>(port));
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+        const std::string& text = partial[i % 2];
+        ASSERT_EQ(::send(fd, text.data(), text.size(), 0), static_cast<ssize_t>(text.size()));
+        stalled.push_back(fd);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // every one of them taken in
+    httplib::Client c("127.0.0.1", port);
+    c.set_read_timeout(std::chrono::seconds(1));
+    c.set_connection_timeout(std::chrono::seconds(1));
+    for (int i = 0; i < 8; ++i) {
+        auto res = c.Post("/api/invoke", auth(), R"({"key":"getSettings"})", "application/json");
+        ASSERT_TRUE(res) << "request " << i << ": " << httplib::to_string(res.error());
+        EXPECT_EQ(res->status, 200);
+    }
+    for (int fd : stalled) ::close(fd);
 }
 
 TEST_F(ServerFixture, key_value_requests_and_token_cookie) {
