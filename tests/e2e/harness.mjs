@@ -1,7 +1,7 @@
 // Runs the program in browser mode on a fresh data folder and drives Debian's Chromium
 // against it.
 import { spawn } from "node:child_process";
-import { mkdtempSync, rmSync } from "node:fs";
+import { mkdirSync, mkdtempSync, rmSync } from "node:fs";
 import { createRequire } from "node:module";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
@@ -17,6 +17,17 @@ export const BINARY =
 export const CHROMIUM = process.env.LEXIWELL_CHROMIUM ?? "/usr/bin/chromium";
 export const SHOTS =
   process.env.LEXIWELL_SHOTS ?? join(root, "build", "e2e-screens");
+
+/** Saves a screenshot of `page` as SHOTS/NAME.png once transitions have settled. */
+export async function screenshot(
+  page,
+  name,
+  { fullPage = false, settle = 200 } = {},
+) {
+  mkdirSync(SHOTS, { recursive: true });
+  await page.waitForTimeout(settle);
+  await page.screenshot({ path: join(SHOTS, `${name}.png`), fullPage });
+}
 
 export function tempDir(prefix) {
   return mkdtempSync(join(tmpdir(), `lexiwell-${prefix}-`));

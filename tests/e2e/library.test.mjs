@@ -3,12 +3,11 @@
 // memory aids, and looking up a word the library lacks. Last, how long the list takes to show
 // a page and a long answer, against an empty one (printed as ratios).
 import assert from "node:assert/strict";
-import { mkdirSync, rmSync } from "node:fs";
-import { join } from "node:path";
+import { rmSync } from "node:fs";
 import { after, before, describe, it } from "node:test";
 import {
   addWords,
-  SHOTS,
+  screenshot,
   startBrowser,
   startServer,
   tempDir,
@@ -28,11 +27,7 @@ describe("word library", () => {
     await page.goto(server.base + path);
   };
   const total = () => page.getByTestId("words-total").innerText();
-  const shot = async (name) => {
-    mkdirSync(SHOTS, { recursive: true });
-    await page.waitForTimeout(200);
-    await page.screenshot({ path: join(SHOTS, `${name}.png`) });
-  };
+  const shot = (name) => screenshot(page, name);
 
   before(async () => {
     dataDir = tempDir("library");

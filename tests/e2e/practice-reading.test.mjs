@@ -2,19 +2,14 @@
 // the new words of a pasted text imported into the library, a dialogue followed by three chat
 // messages. Screenshots go to build/e2e-screens.
 import assert from "node:assert/strict";
-import { mkdirSync, rmSync } from "node:fs";
-import { join } from "node:path";
+import { rmSync } from "node:fs";
 import { after, before, describe, it } from "node:test";
-import { SHOTS, startBrowser, startServer, tempDir } from "./harness.mjs";
+import { screenshot, startBrowser, startServer, tempDir } from "./harness.mjs";
 
 describe("reading and conversation practice", () => {
   let dataDir, server, browser, page;
 
-  const shot = async (name) => {
-    mkdirSync(SHOTS, { recursive: true });
-    await page.waitForTimeout(200);
-    await page.screenshot({ path: join(SHOTS, `${name}.png`), fullPage: true });
-  };
+  const shot = (name) => screenshot(page, name, { fullPage: true });
 
   before(async () => {
     dataDir = tempDir("practice-reading");

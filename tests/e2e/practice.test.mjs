@@ -2,12 +2,11 @@
 // wrong-word book and its special queue on the MMS review screen, the quiz counting as the day's
 // task; the vocabulary size test by keyboard; a cloze bank; the sentence cards.
 import assert from "node:assert/strict";
-import { mkdirSync, rmSync } from "node:fs";
-import { join } from "node:path";
+import { rmSync } from "node:fs";
 import { after, before, describe, it } from "node:test";
 import {
   addWords,
-  SHOTS,
+  screenshot,
   startBrowser,
   startServer,
   tempDir,
@@ -27,11 +26,7 @@ describe("practice screens", () => {
 
   const open = (path) => page.goto(server.base + path);
   const button = (name) => page.getByRole("button", { name, exact: true });
-  const shot = async (name) => {
-    mkdirSync(SHOTS, { recursive: true });
-    await page.waitForTimeout(200);
-    await page.screenshot({ path: join(SHOTS, `${name}.png`) });
-  };
+  const shot = (name) => screenshot(page, name);
 
   before(async () => {
     dataDir = tempDir("practice");

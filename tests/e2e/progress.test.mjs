@@ -3,10 +3,9 @@
 // first reviews in between, so that the analysis has known answers. Screenshots of the three
 // screens in both themes go to build/e2e-screens.
 import assert from "node:assert/strict";
-import { mkdirSync, rmSync } from "node:fs";
-import { join } from "node:path";
+import { rmSync } from "node:fs";
 import { after, before, describe, it } from "node:test";
-import { SHOTS, startBrowser, startServer, tempDir } from "./harness.mjs";
+import { screenshot, startBrowser, startServer, tempDir } from "./harness.mjs";
 
 const DAY = 86_400_000;
 const START = Date.parse("2026-03-01T02:00:00Z");
@@ -19,11 +18,8 @@ describe("progress, report and analysis", () => {
   const open = async (path) => {
     await page.goto(server.base + path);
   };
-  const shot = async (name) => {
-    mkdirSync(SHOTS, { recursive: true });
-    await page.waitForTimeout(300);
-    await page.screenshot({ path: join(SHOTS, `${name}.png`), fullPage: true });
-  };
+  const shot = (name) =>
+    screenshot(page, name, { fullPage: true, settle: 300 });
   const restart = async (day) => {
     await server?.stop();
     server = await startServer({ dataDir, now: at(day) });
