@@ -11,6 +11,9 @@ const SPEECH_MS = 200;
 // Installed before the page's scripts: one English and one Chinese voice, each utterance ends
 // SPEECH_MS after it starts; the log holds [time, text, lang] per utterance and the card's turns.
 function fakeSpeech(speechMs) {
+  // The engine's own clock: not stretched when the page's timers are.
+  const setTimer = window.__unthrottledSetTimeout ?? setTimeout;
+  const clearTimer = window.__unthrottledClearTimeout ?? clearTimeout;
   const log = [];
   window.__speechLog = log;
   let current = null;
@@ -20,7 +23,7 @@ function fakeSpeech(speechMs) {
     if (current || !queue.length) return;
     current = queue.shift();
     log.push([performance.now(), current.text, current.lang]);
-    timer = setTimeout(() => {
+    timer = setTimer(() => {
       const done = current;
       current = null;
       done.onend?.();
@@ -51,7 +54,7 @@ function fakeSpeech(speechMs) {
     },
     cancel() {
       queue.length = 0;
-      clearTimeout(timer);
+      clearTimer(timer);
       current = null;
     },
     addEventListener() {},
@@ -82,6 +85,19 @@ function fakeSpeech(speechMs) {
     attributes: true,
     characterData: true,
   });
+}
+
+// Installed before fakeSpeech: the page's timeouts are stretched as a browser does in a hidden
+// window, firing no sooner than a second and only on whole seconds. Workers keep exact time.
+function throttlePageTimers() {
+  const real = window.setTimeout.bind(window);
+  window.__unthrottledSetTimeout = real;
+  window.__unthrottledClearTimeout = window.clearTimeout.bind(window);
+  window.setTimeout = (run, ms = 0, ...rest) => {
+    const due = performance.now() + Math.max(1000, ms);
+    const wait = Math.ceil(due / 1000) * 1000 - performance.now();
+    return real(run, wait, ...rest);
+  };
 }
 
 describe("walkman", () => {
@@ -198,6 +214,45 @@ describe("walkman", () => {
     await page.close();
   });
 
+  it("keeps its step times while the page's timers are stretched as in a hidden window", async () => {
+    const cases = [
+      // tab, mode, planned wait after a word's last utterance (no example: 800 ms pause)
+      ["普通", "normal", 800],
+      ["听写", "dictation", 2500],
+    ];
+    for (const [tab, mode, planned] of cases) {
+      const page = await browser.context.newPage();
+      await page.addInitScript(throttlePageTimers);
+      await page.addInitScript(fakeSpeech, SPEECH_MS);
+      await open(page);
+      if (mode === "dictation") {
+        await page.getByRole("tab", { name: tab }).click();
+        await page.getByText("展开设置 ▼").click();
+        await page.getByTestId("gap").selectOption("2");
+      }
+      await page.getByTestId("play").dispatchEvent("click");
+      await page.waitForFunction(
+        () => window.__speechLog.some(([, t]) => t === "cat"),
+        null,
+        { timeout: 15000 },
+      );
+      // From the end of the last "book" (a word without example) to the start of "cat".
+      const measured = await page.evaluate((speechMs) => {
+        const log = window.__speechLog;
+        const book = log.findLast(([, t]) => t === "book")[0] + speechMs;
+        return log.find(([, t]) => t === "cat")[0] - book;
+      }, SPEECH_MS);
+      console.log(
+        `${mode} with stretched page timers: planned ${planned} ms, measured ${Math.round(measured)} ms`,
+      );
+      assert.ok(
+        measured >= planned - 20 && measured < planned + 200,
+        `${mode}: ${measured} ms`,
+      );
+      await page.close();
+    }
+  });
+
   it("the sleep timer stops playback five minutes after play, on a fake clock", async () => {
     const longDir = tempDir("walkman-long");
     const long = await startServer({ dataDir: longDir });
@@ -249,6 +304,7 @@ describe("walkman", () => {
       await page.goto(empty.launchUrl);
       await page.getByText("首页").first().waitFor();
       await page.goto(empty.base + "/settings");
+      await page.getByRole("tab", { name: "工具" }).click();
       await page.getByRole("link", { name: "随身听" }).click();
       await page.getByTestId("walkman-empty").waitFor();
       assert.equal(

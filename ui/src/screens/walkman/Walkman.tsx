@@ -7,6 +7,7 @@ import { invoke } from "../../lib/core";
 import { formatMeaning, meaningSize } from "../../lib/format";
 import { kv } from "../../lib/kv";
 import * as speech from "../../lib/speech";
+import { clearSteadyTimeout, setSteadyTimeout } from "../../lib/steady-timer";
 import type { LevelCount, LibraryWord } from "../../lib/types";
 import { BackButton, Link, ProgressBar, Skeleton } from "../../components/ui";
 import {
@@ -128,8 +129,9 @@ export function Walkman() {
           speech.speak(u.text, { lang: u.lang, rate: u.rate, voice, queue: u.queue, onEnd });
         },
         cancelSpeech: () => speech.cancel(),
-        setTimeout: (run, ms) => window.setTimeout(run, ms),
-        clearTimeout: (h) => window.clearTimeout(h as number),
+        // Steady timeouts: the waits keep their length while the window is hidden.
+        setTimeout: (run, ms) => setSteadyTimeout(run, ms),
+        clearTimeout: (h) => clearSteadyTimeout(h as number),
         now: () => Date.now(),
         changed: render,
       }),

@@ -4,7 +4,8 @@ import { chineseForSpeech, elapsedLine, levelChips, listArgs, Player, type Playe
 // A host whose speech takes SPEECH_MS per utterance on the fake clock and logs what happened.
 const SPEECH_MS = 1000;
 
-function setup(words: { english: string; chinese: string; example_en?: string | null }[]) {
+// `lateMs` makes every wait of the player come that much late, as in a throttled hidden page.
+function setup(words: { english: string; chinese: string; example_en?: string | null }[], lateMs = 0) {
   const log: string[] = [];
   let speaking: ReturnType<typeof setTimeout> | null = null;
   const queue: { u: Utterance; onEnd: () => void }[] = [];
@@ -29,7 +30,7 @@ function setup(words: { english: string; chinese: string; example_en?: string | 
       if (speaking) clearTimeout(speaking);
       speaking = null;
     },
-    setTimeout: (run, ms) => setTimeout(run, ms),
+    setTimeout: (run, ms) => setTimeout(run, ms + lateMs),
     clearTimeout: (h) => clearTimeout(h as ReturnType<typeof setTimeout>),
     now: () => Date.now(),
     changed: () => {
@@ -122,6 +123,16 @@ describe("walkman player", () => {
     const at = player.index;
     vi.advanceTimersByTime(60000);
     expect(player.index).toBe(at);
+  });
+
+  it("the sleep timer goes by the wall clock: with late timers no word starts after it is due", () => {
+    const words = Array.from({ length: 5 }, (_, i) => ({ english: `w${i}`, chinese: "词" }));
+    const { player, log } = setup(words, 90_000);
+    player.settings = { ...player.settings, mode: "dictation", gap: 2, sleepMinutes: 1 };
+    player.play();
+    vi.runAllTimers();
+    // The move to the second word comes at 93.5 s instead of 3.5 s; the minute is over by then.
+    expect(log).toEqual(["0 playing 0", "0 say en-US w0", "91500 playing 0 turned", "93500 stopped 1"]);
   });
 
   it("moving by hand stops playback, and a stale step of the old run does nothing", () => {

@@ -172,6 +172,8 @@ export class Player {
   private run = 0;
   private timers = new Set<unknown>();
   private sleepTimer: unknown = null;
+  // When the sleep timer ends playback (wall-clock ms), 0 without one.
+  private sleepAt = 0;
 
   constructor(private host: PlayerHost) {}
 
@@ -194,6 +196,7 @@ export class Player {
     this.playing = true;
     this.startedAt = this.host.now();
     const minutes = this.settings.sleepMinutes;
+    this.sleepAt = minutes > 0 ? this.startedAt + minutes * 60000 : 0;
     if (minutes > 0) this.sleepTimer = this.host.setTimeout(() => this.stop(), minutes * 60000);
     this.host.changed();
     this.start(this.run);
@@ -235,8 +238,14 @@ export class Player {
     });
   }
 
+  /** The sleep timer by the wall clock: its own timeout may come late in a throttled page. */
+  private sleepDue(): boolean {
+    return this.sleepAt > 0 && this.host.now() >= this.sleepAt;
+  }
+
   private start(run: number): void {
     if (!this.live(run)) return;
+    if (this.sleepDue()) return this.stop();
     this.turned = false;
     this.host.changed();
     if (this.settings.mode === "dictation") this.dictation(run);
