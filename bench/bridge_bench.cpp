@@ -3,6 +3,7 @@
 // in-memory database. Read each figure as a ratio to its Native_ baseline of the same run.
 //
 //   review:    BM_ReviewThroughBridge/N (durable)    vs BM_Native_Review/N (nothing saved)
+//                                                    and BM_Native_ReviewDurable (one small append)
 //   import:    BM_FirstRunImport (persisted)         vs BM_Native_FirstRunImport (persisted)
 //   listing:   BM_GetWordsThroughBridge (JSON text)  vs BM_Native_GetWords (JSON text)
 //   keep-alive: BM_TrivialKeptAlive                  vs BM_TrivialFreshConnection
@@ -168,6 +169,37 @@ void BM_Native_Review(benchmark::State& state) {
     }
 }
 
+// The same review with the smallest durable write a native program could make for it: its
+// changed rows (about 200 bytes) appended to a WAL, synchronous=FULL SQLite file.
+void BM_Native_ReviewDurable(benchmark::State& state) {
+    TempDir dir;
+    SQLite::Database file(dir.path / "kv.sqlite3", SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+    file.exec("PRAGMA journal_mode=WAL");
+    file.exec("PRAGMA synchronous=FULL");
+    file.exec("CREATE TABLE journal(seq INTEGER PRIMARY KEY AUTOINCREMENT, changes BLOB NOT NULL)");
+    SQLite::Statement append(file, "INSERT INTO journal(changes) VALUES (?)");
+    const std::string changes(200, 'c');
+    SQLite::Database db(":memory:", SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+    for (const char* sql : core::schema_statements()) db.exec(sql);
+    db.exec("INSERT INTO words (english) VALUES ('word')");
+    db.exec("INSERT INTO reviews (word_id, algorithm) VALUES (1, 'fsrs')");
+    SQLite::Statement update(db, "UPDATE reviews SET total_reviews = total_reviews + 1 WHERE word_id = 1");
+    SQLite::Statement log(db, "INSERT INTO review_log (word_id, quality) VALUES (1, 4)");
+    for (auto _ : state) {
+        {
+            SQLite::Transaction tx(db);
+            update.exec();
+            update.reset();
+            log.exec();
+            log.reset();
+            tx.commit();
+        }
+        append.bind(1, changes.data(), static_cast<int>(changes.size()));
+        append.exec();
+        append.reset();
+    }
+}
+
 void BM_FirstRunImport(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
@@ -290,8 +322,9 @@ void BM_Native_GetWords(benchmark::State& state) {
                         static_cast<sqlite3_int64>(image.size()),
                         SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_RESIZEABLE);
     SQLite::Statement q(db,
-                        "SELECT w.*, r.* FROM words w LEFT JOIN reviews r ON r.word_id = w.id ORDER BY w.english "
-                        "COLLATE NOCASE LIMIT 9999");
+                        "SELECT w.*, r.is_learned, r.ease_factor, r.interval_days, r.next_review, r.total_reviews, "
+                        "r.is_blocked, r.phase FROM words w LEFT JOIN reviews r ON w.id = r.word_id ORDER BY "
+                        "w.english COLLATE NOCASE LIMIT 9999");
     size_t bytes = 0;
     for (auto _ : state) {
         std::string out = "{\"ok\":true,\"result\":[";
@@ -343,6 +376,7 @@ void BM_TrivialFreshConnection(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_Native_Review)->Arg(5000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Native_ReviewDurable)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReviewThroughBridge)->Arg(5000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Native_FirstRunImport)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_FirstRunImport)->Unit(benchmark::kMillisecond)->Iterations(5);
