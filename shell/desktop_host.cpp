@@ -18,8 +18,8 @@ namespace {
 
 constexpr const char* kScheme = "lexiwell";
 constexpr const char* kOrigin = "lexiwell://app";
-constexpr size_t kMaxBody = 256u * 1024 * 1024;  // as in browser mode: backups included
-constexpr int kMaxReloads = 3;                   // after a crash of the page's process
+constexpr size_t kMaxBody = 64u * 1024 * 1024;  // as in browser mode: backups included
+constexpr int kMaxReloads = 3;                  // after a crash of the page's process
 
 struct GObjectUnref {
     void operator()(gpointer p) const {

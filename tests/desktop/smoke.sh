@@ -2,7 +2,8 @@
 # Desktop smoke test: usage smoke.sh LEXIWELL_BINARY SCREENSHOT.png
 #
 # 1. Without a display, lexiwell says so in one line and falls back to browser mode.
-# 2. Under a virtual display (xvfb-run) on a fresh data folder: the window "Lexiwell" opens at
+# 2. Under a virtual display (xvfb-run), the executable copied alone into a fresh folder (it
+#    carries its window module), on a fresh data folder: the window "Lexiwell" opens at
 #    420x760, the page calls the core (the learner's database appears in kv.sqlite3), a
 #    screenshot of the window is taken, and SIGTERM ends the program cleanly (exit 0, data
 #    folder free again).
@@ -64,6 +65,9 @@ if [ -z "${LEXIWELL_SMOKE_DISPLAY:-}" ]; then
   LEXIWELL_SMOKE_DISPLAY=1 exec xvfb-run -a -s "-screen 0 800x900x24" "$0" "$bin" "$shot"
 fi
 
+# The executable alone, as an update installs it: it carries its window module.
+cp "$bin" "$tmp/lexiwell"
+bin="$tmp/lexiwell"
 data="$tmp/data"
 LEXIWELL_DATA_DIR="$data" "$bin" >"$tmp/desktop.out" 2>"$tmp/desktop.err" &
 pid=$!
