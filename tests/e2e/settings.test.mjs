@@ -161,7 +161,20 @@ describe("settings", () => {
   });
 
   it("says the update check is not configured", async () => {
-    await openTab("关于");
+    // The tabs by keyboard: End reaches the last tab, the arrows wrap around.
+    await page.goto(server.base + "/settings");
+    await page.getByRole("tab", { name: "学习" }).focus();
+    await page.keyboard.press("ArrowLeft");
+    assert.equal(
+      await page.getByRole("tab", { selected: true }).innerText(),
+      "关于",
+    );
+    await page.keyboard.press("Home");
+    await page.keyboard.press("End");
+    assert.equal(
+      await page.evaluate(() => document.activeElement?.textContent),
+      "关于",
+    );
     await page.getByRole("button", { name: "检查更新" }).click();
     await notice("检查更新失败（桌面端可用）：未配置更新地址");
     assert.match(

@@ -7,6 +7,7 @@ import type { ForgettingCurve, LevelCount, PressureForecast, TrendPrediction, We
 import { BackButton, Skeleton } from "../../components/ui";
 import { levelLabel } from "../progress/lib";
 import { type Frame, linePath, masteryBand, masteryPct, niceMax, shortDate, slotX, trendColor, valueY } from "./lib";
+import { TabBar } from "../../components/tab-bar";
 
 const TABS = ["记忆保持", "复习压力", "词库掌握", "趋势预测"] as const;
 type Tab = (typeof TABS)[number];
@@ -55,28 +56,7 @@ export function Analysis() {
         <BackButton />
         <h1 class="text-xl font-bold">学习分析</h1>
       </header>
-      <div
-        role="tablist"
-        aria-label="分析分类"
-        class="flex gap-1 overflow-x-auto rounded-xl bg-slate-100 p-1 dark:bg-slate-900"
-      >
-        {TABS.map((t) => (
-          <button
-            key={t}
-            type="button"
-            role="tab"
-            aria-selected={tab === t}
-            class={`flex-1 whitespace-nowrap rounded-lg px-2 py-1.5 text-sm ${
-              tab === t
-                ? "bg-white font-semibold shadow-sm dark:bg-slate-700"
-                : "text-slate-600 hover:bg-white/60 dark:text-slate-300 dark:hover:bg-slate-800"
-            }`}
-            onClick={() => setTab(t)}
-          >
-            {t}
-          </button>
-        ))}
-      </div>
+      <TabBar label="分析分类" tabs={TABS.map((t) => ({ key: t, label: t }))} value={tab} onChange={setTab} />
       {!data ? (
         <>
           <Skeleton class="h-56" />

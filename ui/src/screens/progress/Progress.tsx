@@ -14,6 +14,7 @@ import type {
 } from "../../lib/types";
 import { BackButton, ProgressBar, Skeleton } from "../../components/ui";
 import { barHeight, calendarCells, calendarFigures, levelLabel, reportLines, weekAccuracy } from "./lib";
+import { TabBar } from "../../components/tab-bar";
 
 const TABS = ["概览", "日报", "日历", "成就", "错误"] as const;
 type Tab = (typeof TABS)[number];
@@ -60,28 +61,7 @@ export function Progress() {
 
       {achievements ? <LevelCard data={achievements} /> : <Skeleton class="h-28" />}
 
-      <div
-        role="tablist"
-        aria-label="进度分类"
-        class="flex gap-1 overflow-x-auto rounded-xl bg-slate-100 p-1 dark:bg-slate-900"
-      >
-        {TABS.map((t) => (
-          <button
-            key={t}
-            type="button"
-            role="tab"
-            aria-selected={tab === t}
-            class={`flex-1 whitespace-nowrap rounded-lg px-3 py-1.5 text-sm ${
-              tab === t
-                ? "bg-white font-semibold shadow-sm dark:bg-slate-700"
-                : "text-slate-600 hover:bg-white/60 dark:text-slate-300 dark:hover:bg-slate-800"
-            }`}
-            onClick={() => select(t)}
-          >
-            {t}
-          </button>
-        ))}
-      </div>
+      <TabBar label="进度分类" tabs={TABS.map((t) => ({ key: t, label: t }))} value={tab} onChange={select} />
 
       {tab === "概览" ? <Overview progress={progress} extras={extras} levels={levels} /> : null}
       {tab === "日报" ? <DailyReportCard report={report} onReport={setReport} /> : null}

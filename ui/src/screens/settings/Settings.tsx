@@ -12,6 +12,7 @@ import { NavEditor } from "../../frame/NavEditor";
 import { VersionCard } from "./VersionCard";
 import { AutoBackupCard, DataCard, HealthCard, ResetButton, restoreAuto } from "./DataCards";
 import { rateOr, scopeLevels, SORTS, toggleLevel, wholeOr } from "./lib";
+import { TabBar } from "../../components/tab-bar";
 
 type Tab = "study" | "tools" | "about";
 const TABS: readonly [Tab, string][] = [
@@ -338,20 +339,7 @@ export function Settings() {
           设置读取失败，以下显示默认值
         </div>
       ) : null}
-      <div class="grid grid-cols-3 gap-1 rounded-2xl bg-slate-100 p-1 dark:bg-slate-800" role="tablist">
-        {TABS.map(([key, label]) => (
-          <button
-            key={key}
-            type="button"
-            role="tab"
-            aria-selected={tab === key}
-            class={`rounded-xl py-2 text-sm font-medium ${tab === key ? "bg-white shadow-sm dark:bg-slate-950" : "text-slate-600 dark:text-slate-300"}`}
-            onClick={() => setTab(key)}
-          >
-            {label}
-          </button>
-        ))}
-      </div>
+      <TabBar label="设置分类" tabs={TABS.map(([key, label]) => ({ key, label }))} value={tab} onChange={setTab} />
       {tab === "study" ? <StudyTab s={s} change={change} levels={levels} /> : null}
       {tab === "tools" ? (
         <>

@@ -28,6 +28,7 @@ import {
   type PlayerSettings,
   type Source,
 } from "./lib";
+import { TabBar } from "../../components/tab-bar";
 
 function useRender(): () => void {
   const [, bump] = useReducer((n: number, _: void) => n + 1, 0);
@@ -287,22 +288,15 @@ export function Walkman() {
         </button>
       </header>
 
-      <div class="grid grid-cols-2 gap-1 rounded-xl bg-slate-100 p-1 dark:bg-slate-800" role="tablist">
-        {(["normal", "dictation"] as Mode[]).map((m) => (
-          <button
-            key={m}
-            type="button"
-            role="tab"
-            aria-selected={settings.mode === m}
-            onClick={() => pickMode(m)}
-            class={`rounded-lg py-1.5 text-sm font-medium ${
-              settings.mode === m ? "bg-white shadow-sm dark:bg-slate-900" : "text-slate-600 dark:text-slate-300"
-            }`}
-          >
-            {m === "normal" ? "普通" : "听写"}
-          </button>
-        ))}
-      </div>
+      <TabBar
+        label="播放模式"
+        tabs={[
+          { key: "normal", label: "普通" },
+          { key: "dictation", label: "听写" },
+        ]}
+        value={settings.mode}
+        onChange={pickMode}
+      />
 
       <button
         type="button"

@@ -30,6 +30,7 @@ import {
   toggleLevel,
   type StatusFilter,
 } from "./lib";
+import { TabBar } from "../../components/tab-bar";
 
 type Tab = "list" | "import" | "textbook" | "article";
 const TABS: [Tab, string][] = [
@@ -251,20 +252,7 @@ export function Words() {
         </button>
       </div>
 
-      <div class="flex gap-1 overflow-x-auto rounded-xl bg-slate-100 p-1 dark:bg-slate-800" role="tablist">
-        {TABS.map(([key, label]) => (
-          <button
-            key={key}
-            type="button"
-            role="tab"
-            aria-selected={tab === key}
-            class={`btn flex-1 px-2 whitespace-nowrap ${tab === key ? "bg-white shadow-sm dark:bg-slate-900" : ""}`}
-            onClick={() => setTab(key)}
-          >
-            {label}
-          </button>
-        ))}
-      </div>
+      <TabBar label="词库分类" tabs={TABS.map(([key, label]) => ({ key, label }))} value={tab} onChange={setTab} />
 
       {tab === "list" ? (
         <>
