@@ -14,8 +14,9 @@ namespace shell {
 
 namespace {
 
-// Keys the core owns: reachable only through operations, never written by the page.
-bool core_owned(const std::string& key) { return key == core::kImageKey; }
+// Keys the core owns: reachable only through operations, never written by the page (the
+// damaged copy of the image is kept exactly as it was found).
+bool core_owned(const std::string& key) { return key == core::kImageKey || key == core::kDamagedImageKey; }
 
 // The answer of a request that runs in the core or the shell: {"ok": true, "result": R} or
 // {"ok": false, "error": message}, HTTP 200 either way.

@@ -288,7 +288,11 @@ TEST_F(ServerFixture, key_value_requests_and_token_cookie) {
     EXPECT_EQ(got->body, "dark");
     EXPECT_EQ(c.Delete("/api/kv/theme", auth())->status, 204);
     EXPECT_EQ(c.Delete("/api/kv/theme", auth())->status, 204);  // removing an absent key is fine
-    EXPECT_EQ(c.Put("/api/kv/vocab_db", auth(), "x", "text/plain")->status, 403);
+    for (const char* reserved : {"vocab_db", "vocab_db_damaged"}) {
+        SCOPED_TRACE(reserved);
+        EXPECT_EQ(c.Put(std::string("/api/kv/") + reserved, auth(), "x", "text/plain")->status, 403);
+        EXPECT_EQ(c.Delete(std::string("/api/kv/") + reserved, auth())->status, 403);
+    }
     EXPECT_EQ(c.Get("/api/kv/theme")->status, 403);
     // The launch URL's token becomes an HttpOnly, SameSite=Strict cookie.
     auto page = c.Get("/?token=secret-token");
