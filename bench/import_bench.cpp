@@ -43,11 +43,13 @@ void import_into(benchmark::State& state, int existing) {
 void BM_Baseline_Import10kIntoEmpty(benchmark::State& state) { import_into(state, 0); }
 void BM_Import10kInto100k(benchmark::State& state) { import_into(state, 100000); }
 
-// One automatic backup of a library of range(0) words; the counter is the list's stored size.
+// One automatic backup of a library of range(0) words, its deferred write included; the counter
+// is the list's stored size.
 void BM_AutoBackup(benchmark::State& state) {
     Library lib(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         lib.core->call("importCsv", core::json::array({"", "bench"}));  // takes the backup, adds nothing
+        lib.core->wait_background();                                    // and its write after the answer
     }
     state.counters["list_bytes"] = static_cast<double>(lib.kv.read(core::kAutoBackupsKey)->size());
     state.counters["entries"] = static_cast<double>(core::json::parse(*lib.kv.read(core::kAutoBackupsKey)).size());

@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace testing_support {
@@ -42,6 +43,11 @@ struct CoreFixture {
     ~CoreFixture() { core::process_clock().set_fixed(std::nullopt); }
 
     core::json call(const std::string& key, core::json args = core::json::array()) { return core->call(key, args); }
+    // A key as stored once the work left for after the answers (automatic backups) is done.
+    std::optional<std::string> stored(const std::string& key) {
+        core->wait_background();
+        return kv.read(key);
+    }
 
     core::MemoryKvStore kv;
     std::unique_ptr<core::Core> core;

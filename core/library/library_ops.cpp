@@ -73,10 +73,13 @@ json checkLocalStatus(Core&) { return core::checkLocalStatus(); }
 namespace {
 
 // An import: the rows are read first, so a text that cannot be read changes nothing; then the
-// automatic backup; then the one import step.
+// automatic backup is taken, the one import step runs, and the backup is stored after the
+// answer (see AutoBackupWriter).
 json import_rows(Core& c, const InputRows& rows, const std::string& reason, const std::string& level) {
-    createAutoBackup(c.store(), c.rng(), reason, [](Store& s) { return scopedWordCount(s); });
-    return to_json(importRows(c.store(), rows, level));
+    json backup = makeAutoBackup(c.store(), c.rng(), reason, [](Store& s) { return scopedWordCount(s); });
+    json counts = to_json(importRows(c.store(), rows, level));
+    c.service<AutoBackupWriter>().add(std::move(backup));
+    return counts;
 }
 
 }  // namespace

@@ -16,6 +16,12 @@ namespace {
 
 std::int64_t scoped_words(Store& store) { return store.is_open() ? scopedWordCount(store) : 0; }
 
+// The automatic backups as the learner took them: what imports queued is written first.
+Store& with_backups(Core& c) {
+    c.service<AutoBackupWriter>().flush();
+    return c.store();
+}
+
 }  // namespace
 
 json databaseMeta(Core& c) { return c.store().meta(); }
@@ -27,18 +33,20 @@ json updateFullSettings(Core& c, const args::updateFullSettings& a) {
 
 json backupData(Core& c) { return core::backupData(c.store(), scoped_words); }
 json restoreBackup(Core& c, const args::restoreBackup& a) {
-    return core::restoreBackup(c.store(), c.rng(), a.text, scoped_words);
+    return core::restoreBackup(with_backups(c), c.rng(), a.text, scoped_words);
 }
-json listAutoBackups(Core& c) { return core::listAutoBackups(c.kv()); }
+json listAutoBackups(Core& c) { return core::listAutoBackups(with_backups(c).kv()); }
 json restoreAutoBackup(Core& c, const args::restoreAutoBackup& a) {
-    return core::restoreAutoBackup(c.store(), c.rng(), a.backup_id, scoped_words);
+    return core::restoreAutoBackup(with_backups(c), c.rng(), a.backup_id, scoped_words);
 }
-json deleteAutoBackup(Core& c, const args::deleteAutoBackup& a) { return core::deleteAutoBackup(c.kv(), a.backup_id); }
-json resetAllData(Core& c) { return core::resetAllData(c.store()); }
+json deleteAutoBackup(Core& c, const args::deleteAutoBackup& a) {
+    return core::deleteAutoBackup(with_backups(c).kv(), a.backup_id);
+}
+json resetAllData(Core& c) { return core::resetAllData(with_backups(c)); }
 
 json healthStatus(Core& c) {
     HealthInputs in;
-    in.word_count = scoped_words(c.store());
+    in.word_count = scoped_words(with_backups(c));
     try {
         in.ecdict_available = !dictionaries(c).ecdictLookup("apple").is_null();
     } catch (...) {
@@ -53,7 +61,7 @@ json healthStatus(Core& c) {
 // Whether the stored database could not be opened, for the notice on home: the reason, where
 // the damaged copy is kept, and how many automatic backups could replace it.
 json storageDamage(Core& c) {
-    const std::string& damage = c.store().damage();
+    const std::string& damage = with_backups(c).damage();
     json out = json::object();
     out["damaged"] = !damage.empty();
     out["error"] = damage;

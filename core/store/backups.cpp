@@ -199,7 +199,7 @@ json readAutoBackups(KvStore& kv) {
     return list;
 }
 
-json createAutoBackup(Store& store, Rng& rng, const std::string& reason, const WordCounter& count_words) {
+json makeAutoBackup(Store& store, Rng& rng, const std::string& reason, const WordCounter& count_words) {
     if (!store.is_open()) return nullptr;
     json record = backupRecord(store, reason, count_words);
     const std::string& image = record["database_base64"].get_ref<const std::string&>();
@@ -208,18 +208,51 @@ json createAutoBackup(Store& store, Rng& rng, const std::string& reason, const W
     entry["id"] = entry_id(store, rng);
     for (auto& [key, value] : record.items()) entry[key] = value;
     entry["size_kb"] = size_kb(image);
+    return entry;
+}
 
+void prependAutoBackups(KvStore& kv, const std::vector<json>& newest_first) {
+    if (newest_first.empty()) return;
     std::lock_guard lock(list_mutex);
     StoredList stored;
-    read_list(store.kv(), stored);
-    const size_t kept = std::min(stored.entries.size(), kAutoBackupCap - 1);
-    const std::string printed = entry.dump();
-    std::vector<std::string_view> entries{printed};
-    std::vector<json> details{without_image(entry)};
+    read_list(kv, stored);
+    const size_t fresh = std::min(newest_first.size(), kAutoBackupCap);
+    std::vector<std::string> printed;
+    std::vector<json> details;
+    for (size_t i = 0; i < fresh; ++i) {
+        printed.push_back(newest_first[i].dump());
+        details.push_back(without_image(newest_first[i]));
+    }
+    std::vector<std::string_view> entries(printed.begin(), printed.end());
+    const size_t kept = std::min(stored.entries.size(), kAutoBackupCap - fresh);
     entries.insert(entries.end(), stored.entries.begin(), stored.entries.begin() + static_cast<std::ptrdiff_t>(kept));
     details.insert(details.end(), stored.details.begin(), stored.details.begin() + static_cast<std::ptrdiff_t>(kept));
-    write_list(store.kv(), entries, std::move(details));
+    write_list(kv, entries, std::move(details));
+}
+
+json createAutoBackup(Store& store, Rng& rng, const std::string& reason, const WordCounter& count_words) {
+    json entry = makeAutoBackup(store, rng, reason, count_words);
+    if (!entry.is_null()) prependAutoBackups(store.kv(), {entry});
     return entry;
+}
+
+AutoBackupWriter::AutoBackupWriter(Core& core) : core_(core) {}
+
+void AutoBackupWriter::add(json entry) {
+    if (entry.is_null()) return;
+    {
+        std::lock_guard lock(mutex_);
+        queued_.push_back(std::move(entry));
+    }
+    core_.start_background([this](Core&) { flush(); });
+}
+
+void AutoBackupWriter::flush() {
+    std::lock_guard lock(mutex_);
+    if (queued_.empty()) return;
+    std::vector<json> newest_first(queued_.rbegin(), queued_.rend());
+    queued_.clear();
+    prependAutoBackups(core_.kv(), newest_first);
 }
 
 json listAutoBackups(KvStore& kv) {

@@ -111,9 +111,9 @@ TEST(ImportExport, json_and_tsv_readers) {
     EXPECT_EQ(f.call("importJson", json::array({R"({"list":[]})", "custom"}))["count"], 0);
 
     // Text that is not JSON is refused before anything changes, the automatic backups included.
-    const auto backups = f.kv.read(core::kAutoBackupsKey);
+    const auto backups = f.stored(core::kAutoBackupsKey);
     EXPECT_THROW(f.call("importJson", json::array({"[{\"english\":", "custom"})), core::Error);
-    EXPECT_EQ(f.kv.read(core::kAutoBackupsKey), backups);
+    EXPECT_EQ(f.stored(core::kAutoBackupsKey), backups);
 
     r = f.call("importAnkiTsv", json::array({"grape\t葡萄<br/>提子\t\tn.\r\n\n   \nmelon", "anki"}));
     EXPECT_EQ(r["count"], 2);

@@ -124,13 +124,13 @@ TEST(Backups, refused_restores_change_nothing) {
         SCOPED_TRACE(c.name);
         const auto before = snapshot(f.core->store());
         const auto stored = f.kv.read("vocab_db");
-        const auto list = f.kv.read(core::kAutoBackupsKey);
+        const auto list = f.stored(core::kAutoBackupsKey);
         std::string message = error_of(f, "restoreBackup", json::array({c.text}));
         EXPECT_NE(message, "(no error)");
         EXPECT_NE(message.find(c.message), std::string::npos) << message;
         EXPECT_EQ(snapshot(f.core->store()), before);
         EXPECT_EQ(f.kv.read("vocab_db"), stored);
-        EXPECT_EQ(f.kv.read(core::kAutoBackupsKey), list);
+        EXPECT_EQ(f.stored(core::kAutoBackupsKey), list);
     }
 }
 
@@ -159,9 +159,9 @@ TEST(Backups, automatic_backups_keep_seven_newest_first) {
     EXPECT_EQ(error_of(f, "restoreAutoBackup", json::array({"no-such-id"})), "backup not found");
 
     // Deleting: an unknown id changes nothing, a known one goes.
-    const auto stored = f.kv.read(core::kAutoBackupsKey);
+    const auto stored = f.stored(core::kAutoBackupsKey);
     EXPECT_EQ(f.call("deleteAutoBackup", json::array({"no-such-id"})), false);
-    EXPECT_EQ(f.kv.read(core::kAutoBackupsKey), stored);
+    EXPECT_EQ(f.stored(core::kAutoBackupsKey), stored);
     EXPECT_EQ(f.call("deleteAutoBackup", json::array({after[1]["id"]})), true);
     EXPECT_EQ(f.call("listAutoBackups")["backups"].size(), 6u);
 }
@@ -172,19 +172,19 @@ TEST(Backups, the_automatic_backup_list_is_read_as_stored_whoever_wrote_it) {
     CoreFixture f;
     f.call("importCsv", json::array({"apple", "custom"}));
     f.call("importCsv", json::array({"pear", "custom"}));
-    json stored = json::parse(*f.kv.read(core::kAutoBackupsKey));
+    json stored = json::parse(*f.stored(core::kAutoBackupsKey));
     ASSERT_EQ(stored.size(), 2u);
 
     // Laid out with indentation: the next backup keeps both entries whole, behind the new one.
     f.kv.write(core::kAutoBackupsKey, stored.dump(2));
     f.call("importCsv", json::array({"plum", "custom"}));
-    json after = json::parse(*f.kv.read(core::kAutoBackupsKey));
+    json after = json::parse(*f.stored(core::kAutoBackupsKey));
     ASSERT_EQ(after.size(), 3u);
     EXPECT_EQ(after[1], stored[0]);
     EXPECT_EQ(after[2], stored[1]);
 
     // Changed outside without changing its length: the listing and a restore see the change.
-    std::string text = *f.kv.read(core::kAutoBackupsKey);
+    std::string text = *f.stored(core::kAutoBackupsKey);
     const std::string id = after[2]["id"];
     std::string changed_id = id;
     changed_id.back() = changed_id.back() == '0' ? '1' : '0';
@@ -199,7 +199,7 @@ TEST(Backups, the_automatic_backup_list_is_read_as_stored_whoever_wrote_it) {
     f.kv.write(core::kAutoBackupsKey, "[{\"id\": ");
     EXPECT_EQ(f.call("listAutoBackups")["backups"].size(), 0u);
     f.call("importCsv", json::array({"fig", "custom"}));
-    EXPECT_EQ(json::parse(*f.kv.read(core::kAutoBackupsKey)).size(), 1u);
+    EXPECT_EQ(json::parse(*f.stored(core::kAutoBackupsKey)).size(), 1u);
 }
 
 TEST(Backups, a_full_key_value_store_fails_the_import_before_it_adds_anything) {
@@ -216,6 +216,7 @@ TEST(Backups, reset_keeps_words_and_settings_and_empties_the_rest) {
     study_some(f);
     f.kv.write("vocab_review_queue", "[1]");
     f.kv.write("theme_kept", "x");
+    f.call("importCsv", json::array({"", "custom"}));  // adds nothing; its backup is still being stored
     ASSERT_EQ(f.call("resetData")["success"], true);
     auto& store = f.core->store();
     EXPECT_EQ(store.query("SELECT id FROM words").size(), 3u);
@@ -223,7 +224,7 @@ TEST(Backups, reset_keeps_words_and_settings_and_empties_the_rest) {
         EXPECT_TRUE(store.query(std::string("SELECT * FROM ") + t).empty()) << t;
     EXPECT_EQ(f.call("getFullSettings")["daily_new_words"], 33);
     EXPECT_FALSE(f.kv.read("vocab_review_queue"));
-    EXPECT_FALSE(f.kv.read(core::kAutoBackupsKey));
+    EXPECT_FALSE(f.stored(core::kAutoBackupsKey));
     EXPECT_TRUE(f.kv.read("theme_kept"));
     EXPECT_EQ(f.call("newWords").size(), 3u);
 }
@@ -233,7 +234,7 @@ TEST(Backups, damaged_stored_image_is_kept_aside_and_can_be_replaced) {
     study_some(seed);
     seed.call("importCsv", json::array({"fig", "custom"}));  // a backup of the three words
     const std::string good = *seed.kv.read("vocab_db");
-    const std::string backups = *seed.kv.read(core::kAutoBackupsKey);
+    const std::string backups = *seed.stored(core::kAutoBackupsKey);
     std::string flipped = *core::base64_decode(good);
     for (size_t page = 4096; page < flipped.size(); page += 4096)
         flipped[page] = static_cast<char>(flipped[page] ^ 0x5a);
