@@ -17,7 +17,9 @@ using core::json;
 
 namespace {
 
-struct ServerFixture : ::testing::Test {
+// A server on a free port around a fresh core, serving the embedded assets when kAssets.
+template <bool kAssets>
+struct ServerOn : ::testing::Test {
     void SetUp() override {
         server = std::make_unique<shell::HttpServer>(bridge, shell::ServeOptions{0, "secret-token"});
         port = server->bind();
@@ -35,11 +37,14 @@ struct ServerFixture : ::testing::Test {
     httplib::Headers auth() const { return {{"X-Lexiwell-Token", "secret-token"}}; }
 
     testing_support::CoreFixture f;
-    shell::Bridge bridge{*f.core, f.kv, nullptr};
+    shell::Bridge bridge{*f.core, f.kv, kAssets ? &shell::embedded_assets() : nullptr};
     std::unique_ptr<shell::HttpServer> server;
     std::thread thread;
     int port = 0;
 };
+
+using ServerFixture = ServerOn<false>;
+using AssetServer = ServerOn<true>;
 
 }  // namespace
 
@@ -132,16 +137,10 @@ TEST_F(ServerFixture, refuses_requests_from_other_origins_and_doubled_hosts) {
     }
 }
 
-TEST(ServerAssets, served_as_stored_with_cache_headers) {
-    testing_support::CoreFixture f;
+TEST_F(AssetServer, served_as_stored_with_cache_headers) {
     const auto& table = shell::embedded_assets();
-    shell::Bridge bridge{*f.core, f.kv, &table};
-    shell::HttpServer server(bridge, shell::ServeOptions{0, "t"});
-    const int port = server.bind();
-    std::thread thread([&] { server.listen(); });
     httplib::Client c("127.0.0.1", port);
     c.set_decompress(false);
-    for (int i = 0; i < 200 && !c.Get("/api/version"); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
 
     std::string hashed;
     for (const auto& r : table.records())
@@ -176,25 +175,16 @@ TEST(ServerAssets, served_as_stored_with_cache_headers) {
             EXPECT_EQ(res->body, *table.read(record->key));
         }
     }
-    server.stop();
-    thread.join();
 }
 
-TEST(ServerAssets, every_answer_leaves_a_kept_alive_connection_usable) {
+TEST_F(AssetServer, every_answer_leaves_a_kept_alive_connection_usable) {
     // A browser sends the page's next request on the connection that carried the last answer;
     // an answer that never ends (an empty body sent as one of unknown length) leaves it hanging.
-    testing_support::CoreFixture f;
-    const auto& table = shell::embedded_assets();
-    shell::Bridge bridge{*f.core, f.kv, &table};
-    shell::HttpServer server(bridge, shell::ServeOptions{0, "t"});
-    const int port = server.bind();
-    std::thread thread([&] { server.listen(); });
     httplib::Client c("127.0.0.1", port);
     c.set_keep_alive(true);
     c.set_read_timeout(std::chrono::seconds(2));
-    for (int i = 0; i < 200 && !c.Get("/api/version"); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
 
-    const httplib::Headers token{{"X-Lexiwell-Token", "t"}};
+    const httplib::Headers token = auth();
     httplib::Headers br = token;
     br.emplace("Accept-Encoding", "gzip, deflate, br");
     struct Case {
@@ -223,8 +213,6 @@ TEST(ServerAssets, every_answer_leaves_a_kept_alive_connection_usable) {
         }
         EXPECT_EQ(res->status, k.status);
     }
-    server.stop();
-    thread.join();
 }
 
 TEST(ServerAssets, content_hash_names) {
