@@ -190,13 +190,11 @@ json backupRecord(Store& store, const std::string& reason, const WordCounter& co
     return r;
 }
 
-json readAutoBackups(KvStore& kv) {
+std::vector<json> autoBackupDetails(KvStore& kv) {
     std::lock_guard lock(list_mutex);
-    json list = json::array();
     StoredList stored;
     read_list(kv, stored);
-    for (auto e : stored.entries) list.push_back(json::parse(e));
-    return list;
+    return std::move(stored.details);
 }
 
 json makeAutoBackup(Store& store, Rng& rng, const std::string& reason, const WordCounter& count_words) {
@@ -256,15 +254,8 @@ void AutoBackupWriter::flush() {
 }
 
 json listAutoBackups(KvStore& kv) {
-    std::vector<json> details;
-    {
-        std::lock_guard lock(list_mutex);
-        StoredList stored;
-        read_list(kv, stored);
-        details = std::move(stored.details);
-    }
     json backups = json::array();
-    for (const auto& e : details) {
+    for (const auto& e : autoBackupDetails(kv)) {
         if (!e.is_object()) continue;
         auto value = [&](const char* key, json fallback) {
             auto it = e.find(key);

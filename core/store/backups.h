@@ -25,8 +25,9 @@ using WordCounter = std::function<std::int64_t(Store&)>;
 // validation first.
 json backupRecord(Store& store, const std::string& reason, const WordCounter& count_words);
 
-// The stored automatic backups, newest first; a missing or unreadable list is empty.
-json readAutoBackups(KvStore& kv);
+// The stored automatic backups without their images, newest first; a missing or unreadable
+// list is empty.
+std::vector<json> autoBackupDetails(KvStore& kv);
 // Takes an automatic backup and puts it in front of the list, dropping entries beyond seven.
 // Returns the entry, or null when no database is open (nothing stored).
 json createAutoBackup(Store& store, Rng& rng, const std::string& reason, const WordCounter& count_words);

@@ -26,7 +26,7 @@ std::int64_t rows_of(Store& store, const char* table) {
 
 json healthStatus(Store& store, const HealthInputs& in) {
     const auto image = store.kv().read(kImageKey);
-    const json backups = readAutoBackups(store.kv());
+    const std::vector<json> backups = autoBackupDetails(store.kv());
     const bool open = store.is_open();
     const json settings = open ? getFullSettings(store) : json::object();
     const json meta = open ? store.meta() : json::object();
