@@ -1,6 +1,7 @@
 #include "shell/http_server.h"
 
 #include "core/store/error.h"
+#include "shell/http_connection.h"
 
 #include <httplib.h>
 #include <sodium.h>
@@ -13,7 +14,9 @@ namespace {
 
 // The largest honest request is a backup restore: the whole library as Base64 inside JSON.
 constexpr size_t kMaxBody = 64u * 1024 * 1024;
-constexpr size_t kWorkers = 64;
+// Workers start as connections come; this many at most, each connection holding one while it is
+// open (a slow one only until its request's arrival bound).
+constexpr size_t kMaxWorkers = 256;
 constexpr const char* kCookie = "lexiwell_token";
 
 bool same_token(const std::string& a, const std::string& b) {
@@ -94,7 +97,8 @@ void answer(httplib::Response& res, Response r, bool api = true) {
 }  // namespace
 
 struct HttpServer::Impl {
-    httplib::Server server;
+    explicit Impl(std::chrono::milliseconds arrival_bound) : server(arrival_bound) {}
+    BoundedServer server;
 };
 
 std::string random_token() {
@@ -106,7 +110,7 @@ std::string random_token() {
 }
 
 HttpServer::HttpServer(Bridge& bridge, ServeOptions options)
-    : impl_(std::make_unique<Impl>()),
+    : impl_(std::make_unique<Impl>(options.arrival_bound)),
       bridge_(bridge),
       token_(options.token.empty() ? random_token() : options.token),
       requested_port_(options.port) {
@@ -114,10 +118,12 @@ HttpServer::HttpServer(Bridge& bridge, ServeOptions options)
     svr.set_payload_max_length(kMaxBody);
     // Enough workers that slow or idle connections never leave the page's requests waiting;
     // the server takes ownership of the pool.
-    svr.new_task_queue = [] { return std::make_unique<httplib::ThreadPool>(kWorkers).release(); };
-    // Headers and body leave in one segment each without waiting for the peer's acknowledgement.
+    svr.new_task_queue = [] { return std::make_unique<WorkerPool>(kMaxWorkers).release(); };
+    // An answer leaves in one write (the connection holds its headers back for the body) and
+    // without waiting for the peer's acknowledgement.
     svr.set_tcp_nodelay(true);
-    // A request must keep arriving: a client silent this long is dropped.
+    // A request must keep arriving: a client silent this long is dropped, and so is one still
+    // sending at the arrival bound.
     svr.set_read_timeout(std::chrono::seconds(3));
     svr.set_keep_alive_timeout(5);
 
@@ -191,13 +197,14 @@ int HttpServer::bind() {
         port_ = svr.bind_to_any_port("127.0.0.1");
         if (port_ <= 0) throw core::Error("cannot listen on 127.0.0.1");
     }
+    svr.widen_backlog();
     return port_;
 }
 
 void HttpServer::listen() { impl_->server.listen_after_bind(); }
 
 void HttpServer::stop() {
-    if (impl_) impl_->server.stop();
+    if (impl_) impl_->server.halt();
 }
 
 std::string HttpServer::launch_url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/?token=" + token_; }

@@ -5,6 +5,7 @@
 
 #include "shell/bridge.h"
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -14,6 +15,10 @@ namespace shell {
 struct ServeOptions {
     int port = 0;       // 0: any free port
     std::string token;  // empty: a fresh random one
+    // The longest a request may take to arrive, from its first byte to the last of its body; a
+    // slower one is answered 408 and its connection closed. Honest requests on this loopback
+    // connection, even a whole backup, arrive in well under a second.
+    std::chrono::milliseconds arrival_bound = std::chrono::seconds(10);
 };
 
 class HttpServer {

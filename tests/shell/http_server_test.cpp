@@ -1,11 +1,16 @@
 #include "shell/http_server.h"
 
+#include "shell/http_connection.h"
+
 #include "test_support.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <atomic>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <thread>
 
 #include <arpa/inet.h>
@@ -20,8 +25,9 @@ namespace {
 // A server on a free port around a fresh core, serving the embedded assets when kAssets.
 template <bool kAssets>
 struct ServerOn : ::testing::Test {
+    virtual shell::ServeOptions options() const { return {0, "secret-token"}; }
     void SetUp() override {
-        server = std::make_unique<shell::HttpServer>(bridge, shell::ServeOptions{0, "secret-token"});
+        server = std::make_unique<shell::HttpServer>(bridge, options());
         port = server->bind();
         thread = std::thread([this] { server->listen(); });
         for (int i = 0; i < 200; ++i) {
@@ -32,7 +38,7 @@ struct ServerOn : ::testing::Test {
     }
     void TearDown() override {
         server->stop();
-        thread.join();
+        if (thread.joinable()) thread.join();
     }
     httplib::Headers auth() const { return {{"X-Lexiwell-Token", "secret-token"}}; }
 
@@ -45,6 +51,32 @@ struct ServerOn : ::testing::Test {
 
 using ServerFixture = ServerOn<false>;
 using AssetServer = ServerOn<true>;
+
+// A server whose requests must arrive within half a second.
+struct QuickBoundServer : ServerOn<false> {
+    shell::ServeOptions options() const override { return {0, "secret-token", std::chrono::milliseconds(500)}; }
+};
+
+// A plain connection to the server, for clients that behave as no library would.
+int connect_raw(int port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0) return -1;
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(static_cast<uint16_t>(port));
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+size_t count_of(const std::string& text, const std::string& part) {
+    size_t n = 0;
+    for (size_t pos = text.find(part); pos != std::string::npos; pos = text.find(part, pos + 1)) ++n;
+    return n;
+}
 
 }  // namespace
 
@@ -241,13 +273,8 @@ TEST_F(ServerFixture, slow_clients_leave_the_page_served) {
     };
     std::vector<int> stalled;
     for (int i = 0; i < 32; ++i) {
-        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        const int fd = connect_raw(port);
         ASSERT_GE(fd, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_port = htons(static_cast<uint16_t>(port));
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
         const std::string& text = partial[i % 2];
         ASSERT_EQ(::send(fd, text.data(), text.size(), 0), static_cast<ssize_t>(text.size()));
         stalled.push_back(fd);
@@ -262,6 +289,155 @@ TEST_F(ServerFixture, slow_clients_leave_the_page_served) {
         EXPECT_EQ(res->status, 200);
     }
     for (int fd : stalled) ::close(fd);
+}
+
+TEST_F(QuickBoundServer, a_request_must_arrive_within_the_bound) {
+    // Each case sends its pieces with a pause after each one; the bound counts from a request's
+    // first byte to its last, whatever its pace, and not the idle time between requests.
+    const std::string host = "Host: 127.0.0.1:" + std::to_string(port) + "\r\n";
+    const std::string body = R"({"key":"getSettings","args":[]})";
+    const std::string head =
+        "POST /api/invoke HTTP/1.1\r\n" + host +
+        "X-Lexiwell-Token: secret-token\r\nConnection: close\r\nContent-Length: " + std::to_string(body.size()) +
+        "\r\n\r\n";
+    const std::string get = "GET /api/version HTTP/1.1\r\n" + host + "X-Lexiwell-Token: secret-token\r\n\r\n";
+    const auto bytes = [](const std::string& text) {
+        std::vector<std::string> out;
+        for (char ch : text) out.emplace_back(1, ch);
+        return out;
+    };
+    const auto with = [](std::vector<std::string> a, const std::vector<std::string>& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    struct Case {
+        const char* name;
+        std::vector<std::string> pieces;
+        int pause_ms;
+        bool cut;        // closed before every piece was sent
+        size_t answers;  // "200 OK" answers received
+    };
+    const Case cases[] = {
+        {"headers a byte at a time", bytes(head + body), 100, true, 0},
+        {"body a byte at a time", with({head}, bytes(body)), 100, true, 0},
+        {"slow body within the bound", {head, body.substr(0, 10), body.substr(10, 10), body.substr(20)}, 100, false, 1},
+        {"kept alive and idle past the bound between requests",
+         {get, "GET /api/version HTTP/1.1\r\n" + host + "X-Lexiwell-Token: secret-token\r\nConnection: close\r\n\r\n"},
+         800,
+         false,
+         2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int fd = connect_raw(port);
+        ASSERT_GE(fd, 0);
+        std::string received;
+        bool closed = false;
+        size_t sent = 0;
+        char buf[4096];
+        for (const auto& piece : c.pieces) {
+            if (::send(fd, piece.data(), piece.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(piece.size())) {
+                closed = true;
+                break;
+            }
+            ++sent;
+            std::this_thread::sleep_for(std::chrono::milliseconds(c.pause_ms));
+            const ssize_t n = ::recv(fd, buf, sizeof buf, MSG_DONTWAIT);
+            if (n > 0) received.append(buf, static_cast<size_t>(n));
+            if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)) {
+                closed = true;
+                break;
+            }
+        }
+        timeval tv{3, 0};
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+        for (ssize_t n; !closed && (n = ::recv(fd, buf, sizeof buf, 0)) > 0;)
+            received.append(buf, static_cast<size_t>(n));
+        ::close(fd);
+
+        EXPECT_EQ(closed, c.cut) << sent << " of " << c.pieces.size() << " pieces sent";
+        EXPECT_EQ(count_of(received, "HTTP/1.1 200 OK"), c.answers) << received;
+        if (c.cut) {
+            EXPECT_LT(sent, c.pieces.size() / 2) << "cut well before the request would have arrived";
+            EXPECT_TRUE(received.empty() || received.rfind("HTTP/1.1 408", 0) == 0) << received;
+        }
+    }
+}
+
+TEST_F(ServerFixture, trickling_clients_leave_the_page_served_and_stop_promptly) {
+    // More connections than a fixed pool of workers would have, each sending a byte of an endless
+    // header every 100 ms: never silent long enough for the read timeout, and far from the
+    // arrival bound while the page makes its requests.
+    const std::string head = "GET /api/version HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\nX-Pad: ";
+    std::vector<int> trickling;
+    for (int i = 0; i < 100; ++i) {
+        const int fd = connect_raw(port);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::send(fd, head.data(), head.size(), MSG_NOSIGNAL), static_cast<ssize_t>(head.size()));
+        trickling.push_back(fd);
+    }
+    std::atomic<bool> trickle{true};
+    std::thread trickler([&] {
+        while (trickle) {
+            for (int fd : trickling) ::send(fd, "a", 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // every one of them taken in
+
+    for (int i = 0; i < 20; ++i) {
+        httplib::Client c("127.0.0.1", port);
+        c.set_read_timeout(std::chrono::seconds(2));
+        c.set_connection_timeout(std::chrono::seconds(2));
+        auto res = c.Post("/api/invoke", auth(), R"({"key":"getSettings"})", "application/json");
+        ASSERT_TRUE(res) << "request " << i << ": " << httplib::to_string(res.error());
+        EXPECT_EQ(res->status, 200);
+    }
+
+    // Stopping does not wait for the trickling requests to run out their bound.
+    const auto start = std::chrono::steady_clock::now();
+    server->stop();
+    thread.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    trickle = false;
+    trickler.join();
+    for (int fd : trickling) ::close(fd);
+}
+
+TEST(ServerWorkers, start_on_demand_up_to_the_cap_and_keep_a_few_idle) {
+    shell::WorkerPool pool(4, 1, std::chrono::milliseconds(50));
+    EXPECT_EQ(pool.threads(), 0u);  // none started before there is work
+
+    std::mutex m;
+    std::condition_variable cv;
+    bool release = false;
+    int running = 0;
+    std::atomic<int> done{0};
+    for (int i = 0; i < 10; ++i) {
+        pool.enqueue([&] {
+            std::unique_lock lock(m);
+            ++running;
+            cv.notify_all();
+            cv.wait(lock, [&] { return release; });
+            ++done;
+        });
+    }
+    {
+        std::unique_lock lock(m);
+        ASSERT_TRUE(cv.wait_for(lock, std::chrono::seconds(5), [&] { return running == 4; }));
+        EXPECT_EQ(pool.threads(), 4u);  // the rest wait for a worker
+        release = true;
+    }
+    cv.notify_all();
+    for (int i = 0; i < 500 && (done < 10 || pool.threads() > 1); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(done, 10);
+    EXPECT_EQ(pool.threads(), 1u);  // after the burst, one stays waiting
+
+    pool.enqueue([&] { ++done; });
+    pool.shutdown();  // runs what is queued and joins every worker
+    EXPECT_EQ(done, 11);
+    EXPECT_EQ(pool.threads(), 0u);
 }
 
 TEST_F(ServerFixture, key_value_requests_and_token_cookie) {
