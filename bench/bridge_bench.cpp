@@ -7,6 +7,7 @@
 //   import:    BM_FirstRunImport (persisted)         vs BM_Native_FirstRunImport (persisted)
 //   listing:   BM_GetWordsThroughBridge (JSON text)  vs BM_Native_GetWords (JSON text)
 //   keep-alive: BM_TrivialKeptAlive                  vs BM_TrivialFreshConnection
+//   slow clients: BM_TrivialBesideTrickling/100      vs BM_TrivialBesideTrickling/0 (median_ms)
 
 #include "core/ops/composition.h"
 #include "core/store/base64.h"
@@ -24,12 +25,18 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
+#include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <set>
 #include <thread>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace {
@@ -373,6 +380,66 @@ void BM_TrivialFreshConnection(benchmark::State& state) {
     }
 }
 
+// Connections that each send one more byte of an endless header every 100 ms, as a stalled or
+// hostile client does; one the server cuts is opened again.
+struct Trickler {
+    Trickler(int port, int connections) : port_(port) {
+        head_ = "GET /api/version HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\nX-Pad: ";
+        for (int i = 0; i < connections; ++i) fds_.push_back(open());
+        if (connections > 0) thread_ = std::thread([this] { run(); });
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));  // every one of them taken in
+    }
+    ~Trickler() {
+        running_ = false;
+        if (thread_.joinable()) thread_.join();
+        for (int fd : fds_) ::close(fd);
+    }
+    int open() const {
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_port = htons(static_cast<uint16_t>(port_));
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+            ::send(fd, head_.data(), head_.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(head_.size()))
+            throw std::runtime_error("cannot open a trickling connection");
+        return fd;
+    }
+    void run() {
+        while (running_) {
+            for (int& fd : fds_) {
+                if (::send(fd, "a", 1, MSG_NOSIGNAL | MSG_DONTWAIT) < 0 && errno != EAGAIN) {
+                    ::close(fd);
+                    fd = open();
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    }
+
+    int port_;
+    std::string head_;
+    std::vector<int> fds_;
+    std::atomic<bool> running_{true};
+    std::thread thread_;
+};
+
+// The page's ordinary request, each on a new connection, while state.range(0) connections trickle.
+void BM_TrivialBesideTrickling(benchmark::State& state) {
+    Served s(false);
+    Trickler trickler(s.port, static_cast<int>(state.range(0)));
+    std::vector<double> ms;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        httplib::Client c("127.0.0.1", s.port);
+        c.set_tcp_nodelay(true);
+        benchmark::DoNotOptimize(s.invoke(c, {{"key", "getSettings"}, {"args", core::json::array()}}));
+        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    std::nth_element(ms.begin(), ms.begin() + static_cast<std::ptrdiff_t>(ms.size() / 2), ms.end());
+    state.counters["median_ms"] = ms[ms.size() / 2];
+}
+
 }  // namespace
 
 BENCHMARK(BM_Native_Review)->Arg(5000)->Arg(100000)->Unit(benchmark::kMillisecond);
@@ -384,5 +451,6 @@ BENCHMARK(BM_Native_GetWords)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GetWordsThroughBridge)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TrivialFreshConnection)->Unit(benchmark::kMillisecond)->Iterations(50);
 BENCHMARK(BM_TrivialKeptAlive)->Unit(benchmark::kMillisecond)->Iterations(50);
+BENCHMARK(BM_TrivialBesideTrickling)->Arg(0)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(50);
 
 BENCHMARK_MAIN();
