@@ -109,8 +109,9 @@ namespace {
 // same write; a larger first write is sent at once.
 constexpr size_t kHoldBack = 64 * 1024;
 
-constexpr std::string_view kTimeoutAnswer =
-    "HTTP/1.1 408 Request Timeout\r\nConnection: close\r\nContent-Length: 0\r\n\r\n";
+// The request line and headers together: an honest request from the page sends well under 2 KB.
+// Past this the parser would keep every header line in memory however many there are.
+constexpr size_t kMaxHead = 64 * 1024;
 
 milliseconds to_ms(time_t sec, time_t usec) {
     return std::chrono::seconds(sec) + std::chrono::duration_cast<milliseconds>(std::chrono::microseconds(usec));
@@ -144,9 +145,12 @@ public:
     }
     void start_request(milliseconds bound) {
         deadline_ = Clock::now() + bound;
-        timed_out_ = false;
+        refusal_ = {};
+        head_bytes_ = 0;
+        head_state_ = Head::in_line;
     }
-    bool timed_out() const { return timed_out_; }
+    // The status line of the answer to a request refused while it arrived, empty if none was.
+    std::string_view refusal() const { return refusal_; }
 
     // Sends what is held back.
     bool flush() {
@@ -157,11 +161,11 @@ public:
         return sent;
     }
 
-    // A request that did not arrive in time: a short answer if the peer takes it at once.
-    void answer_timeout() {
+    // Answers a refused request, if the peer takes the answer at once; the connection then ends.
+    void answer_refusal() {
         out_.clear();
-        [[maybe_unused]] const ssize_t n =
-            ::send(sock_, kTimeoutAnswer.data(), kTimeoutAnswer.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+        const std::string answer = std::string(refusal_) + "\r\nConnection: close\r\nContent-Length: 0\r\n\r\n";
+        [[maybe_unused]] const ssize_t n = ::send(sock_, answer.data(), answer.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
     }
 
     bool is_readable() const override {
@@ -170,37 +174,21 @@ public:
     }
 
     bool is_writable() const override {
-        return !failed_ && !timed_out_ && wait(POLLOUT, Clock::now() + write_timeout_) == Wait::ready;
+        return !failed_ && refusal_.empty() && wait(POLLOUT, Clock::now() + write_timeout_) == Wait::ready;
     }
 
     ssize_t read(char* ptr, size_t size) override {
-        if (in_pos_ < in_len_) return take(ptr, size);
-        // An interim answer (100 Continue) goes out before waiting on the peer.
-        if (!flush()) return -1;
-        if (Clock::now() >= deadline_) {
-            timed_out_ = true;
+        if (!refusal_.empty()) return -1;
+        const ssize_t n = read_some(ptr, size);
+        if (n > 0 && head_state_ != Head::done && !count_head(ptr, static_cast<size_t>(n))) {
+            refusal_ = "HTTP/1.1 431 Request Header Fields Too Large";
             return -1;
         }
-        switch (wait(POLLIN, read_until())) {
-            case Wait::ready:
-                break;
-            case Wait::timeout:
-                // Silent too long, or past the bound: the request did not arrive.
-                timed_out_ = true;
-                return -1;
-            case Wait::stopped:
-                return -1;
-        }
-        if (size >= in_.size()) return receive(ptr, size);
-        const ssize_t n = receive(in_.data(), in_.size());
-        if (n <= 0) return n;
-        in_pos_ = 0;
-        in_len_ = static_cast<size_t>(n);
-        return take(ptr, size);
+        return n;
     }
 
     ssize_t write(const char* ptr, size_t size) override {
-        if (failed_ || timed_out_) return -1;
+        if (failed_ || !refusal_.empty()) return -1;
         if (out_.empty() && size <= kHoldBack) {
             out_.assign(ptr, size);
             return static_cast<ssize_t>(size);
@@ -226,6 +214,47 @@ public:
 
 private:
     enum class Wait { ready, timeout, stopped };
+    // Where the request's head stands: within a line, at the start of one, after a line's
+    // "\r", or past the blank line that ends it.
+    enum class Head { in_line, line_start, blank_cr, done };
+
+    ssize_t read_some(char* ptr, size_t size) {
+        if (in_pos_ < in_len_) return take(ptr, size);
+        // An interim answer (100 Continue) goes out before waiting on the peer.
+        if (!flush()) return -1;
+        if (Clock::now() >= deadline_) {
+            refusal_ = kTimedOut;
+            return -1;
+        }
+        switch (wait(POLLIN, read_until())) {
+            case Wait::ready:
+                break;
+            case Wait::timeout:
+                // Silent too long, or past the bound: the request did not arrive.
+                refusal_ = kTimedOut;
+                return -1;
+            case Wait::stopped:
+                return -1;
+        }
+        if (size >= in_.size()) return receive(ptr, size);
+        const ssize_t n = receive(in_.data(), in_.size());
+        if (n <= 0) return n;
+        in_pos_ = 0;
+        in_len_ = static_cast<size_t>(n);
+        return take(ptr, size);
+    }
+
+    // Counts the bytes of the request's head as the parser takes them; false once too many.
+    bool count_head(const char* p, size_t n) {
+        for (size_t k = 0; k < n && head_state_ != Head::done; ++k, ++head_bytes_) {
+            const char ch = p[k];
+            if (ch == '\n')
+                head_state_ = head_state_ == Head::blank_cr ? Head::done : Head::line_start;
+            else
+                head_state_ = ch == '\r' && head_state_ == Head::line_start ? Head::blank_cr : Head::in_line;
+        }
+        return head_bytes_ <= kMaxHead;
+    }
 
     Clock::time_point read_until() const { return std::min(Clock::now() + read_timeout_, deadline_); }
 
@@ -302,8 +331,12 @@ private:
     const int stop_fd_;
     const milliseconds read_timeout_;
     const milliseconds write_timeout_;
+    static constexpr std::string_view kTimedOut = "HTTP/1.1 408 Request Timeout";
+
     Clock::time_point deadline_ = Clock::time_point::max();
-    bool timed_out_ = false;
+    std::string_view refusal_;
+    size_t head_bytes_ = 0;
+    Head head_state_ = Head::in_line;
     bool failed_ = false;
     std::array<char, 4096> in_{};
     size_t in_pos_ = 0;
@@ -350,8 +383,8 @@ bool BoundedServer::process_and_close_socket(socket_t sock) {
         conn.start_request(arrival_bound_);
         bool closed = false;
         ok = process_request(conn, left == 1, closed, nullptr);
-        if (conn.timed_out()) {
-            conn.answer_timeout();
+        if (!conn.refusal().empty()) {
+            conn.answer_refusal();
             ok = false;
             break;
         }

@@ -52,7 +52,7 @@ private:
 
 // The server with its own connection loop: a request whose line, headers and body have not all
 // arrived `arrival_bound` after its first byte, or that falls silent for the read timeout, is
-// answered 408 and its connection closed.
+// answered 408 and its connection closed; one whose line and headers pass 64 KB, 431.
 class BoundedServer : public httplib::Server {
 public:
     explicit BoundedServer(std::chrono::milliseconds arrival_bound);

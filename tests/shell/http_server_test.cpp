@@ -364,6 +364,34 @@ TEST_F(QuickBoundServer, a_request_must_arrive_within_the_bound) {
     }
 }
 
+TEST_F(ServerFixture, a_head_larger_than_any_honest_one_is_refused) {
+    // Many header lines, each within the per-line limit, sent at full speed: the parser would
+    // keep them all in memory.
+    const std::string host = "Host: 127.0.0.1:" + std::to_string(port) + "\r\n";
+    std::string head = "GET /api/version HTTP/1.1\r\n" + host + "X-Lexiwell-Token: secret-token\r\n";
+    while (head.size() < 200 * 1024) head += "X-Pad: " + std::string(1000, 'a') + "\r\n";
+    head += "\r\n";
+    const int fd = connect_raw(port);
+    ASSERT_GE(fd, 0);
+    ::send(fd, head.data(), head.size(), MSG_NOSIGNAL);
+    timeval tv{3, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    std::string received;
+    char buf[4096];
+    ssize_t n;
+    while ((n = ::recv(fd, buf, sizeof buf, 0)) > 0) received.append(buf, static_cast<size_t>(n));
+    const int err = errno;
+    ::close(fd);
+    EXPECT_TRUE(n == 0 || err == ECONNRESET) << "the connection is closed";
+    EXPECT_TRUE(received.empty() || received.rfind("HTTP/1.1 431", 0) == 0) << received.substr(0, 100);
+
+    // An ordinary request is answered as before.
+    httplib::Client c("127.0.0.1", port);
+    auto res = c.Get("/api/version", auth());
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 200);
+}
+
 TEST_F(ServerFixture, trickling_clients_leave_the_page_served_and_stop_promptly) {
     // More connections than a fixed pool of workers would have, each sending a byte of an endless
     // header every 100 ms: never silent long enough for the read timeout, and far from the
