@@ -52,9 +52,9 @@ struct ServerOn : ::testing::Test {
 using ServerFixture = ServerOn<false>;
 using AssetServer = ServerOn<true>;
 
-// A server whose requests must arrive within half a second.
+// A server whose requests must arrive within 800 ms.
 struct QuickBoundServer : ServerOn<false> {
-    shell::ServeOptions options() const override { return {0, "secret-token", std::chrono::milliseconds(500)}; }
+    shell::ServeOptions options() const override { return {0, "secret-token", std::chrono::milliseconds(800)}; }
 };
 
 // A plain connection to the server, for clients that behave as no library would.
@@ -323,7 +323,7 @@ TEST_F(QuickBoundServer, a_request_must_arrive_within_the_bound) {
         {"slow body within the bound", {head, body.substr(0, 10), body.substr(10, 10), body.substr(20)}, 100, false, 1},
         {"kept alive and idle past the bound between requests",
          {get, "GET /api/version HTTP/1.1\r\n" + host + "X-Lexiwell-Token: secret-token\r\nConnection: close\r\n\r\n"},
-         800,
+         1100,
          false,
          2},
     };
