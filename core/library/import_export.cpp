@@ -199,6 +199,9 @@ InputRows ankiTsvRows(const std::string& input) {
     return rows;
 }
 
+// From this many rows an import is saved as a whole image rather than row by row.
+constexpr size_t kBulkRows = 1000;
+
 ImportCounts importRows(Store& store, const InputRows& rows, const std::string& level_tag) {
     ImportCounts counts;
     std::unordered_set<std::string> known;
@@ -206,6 +209,7 @@ ImportCounts importRows(Store& store, const InputRows& rows, const std::string& 
         if (r["english"].is_string()) known.insert(r["english"].get<std::string>());
     const std::string algorithm = getDefaultAlgorithm(store);
     const std::string tag = trimmed(level_tag);
+    if (rows.size() >= kBulkRows) store.begin_bulk_write();
     Store::Transaction tx(store);
     for (const auto& row : rows) {
         const std::string english = row.is_object() ? ascii_lower(first_of(row, {"english", "word", "en"})) : "";

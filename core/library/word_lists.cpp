@@ -9,10 +9,12 @@
 #include <cctype>
 #include <chrono>
 #include <cstdlib>
+#include <future>
 #include <iostream>
 #include <optional>
 #include <set>
 #include <thread>
+#include <unordered_set>
 
 namespace core {
 
@@ -71,9 +73,6 @@ const std::pair<const char*, const char*> kLevelNames[] = {
 const std::pair<const char*, const char*> kEditions[] = {
     {"fltrp", "外研版"}, {"pep", "人教版"}, {"shanghai", "上海版"}};
 
-// Placeholders per existence query; well under SQLite's limit.
-constexpr size_t kChunk = 10000;
-
 // Warnings go to the console of the developer, as the program's other warnings do.
 void warn(const std::string& message) { std::cerr << message << "\n"; }
 
@@ -109,20 +108,11 @@ json outcome(bool success, std::int64_t count) {
     return out;
 }
 
-// The headwords among `words` that the library already holds.
-std::set<std::string> stored_headwords(Store& store, const std::vector<std::string>& words) {
-    std::set<std::string> found;
-    for (size_t at = 0; at < words.size(); at += kChunk) {
-        size_t n = std::min(words.size() - at, kChunk);
-        Params params;
-        std::string marks;
-        for (size_t i = 0; i < n; ++i) {
-            params.emplace_back(words[at + i]);
-            marks += i ? ",?" : "?";
-        }
-        for (const auto& row : store.query("SELECT english FROM words WHERE english IN (" + marks + ")", params))
-            found.insert(row_text(row, "english"));
-    }
+// The library's headwords, read once: cheaper than looking up each of a list's thousands of
+// words.
+std::unordered_set<std::string> stored_headwords(Store& store) {
+    std::unordered_set<std::string> found;
+    for (const auto& row : store.query("SELECT english FROM words")) found.insert(row_text(row, "english"));
     return found;
 }
 
@@ -148,41 +138,56 @@ std::string level_display_name(const std::string& level) {
     return level;
 }
 
-json importWordList(Store& store, const Assets* assets, const std::string& filename) {
-    const std::string level = stem_of(filename);
-    auto present = store.query("SELECT COUNT(*) as c FROM words WHERE level = ?", {level});
-    if (!present.empty() && row_int(present[0], "c") > 0) return outcome(true, 0);
-
+WordListFile read_word_list(const Assets* assets, const std::string& filename) {
+    WordListFile file;
+    file.filename = filename;
     try {
         auto text = read_list_file(assets, filename);
         if (!text) {
-            warn("[WordList] fetch failed for " + filename + " — all urls tried");
-            return outcome(false, 0);
+            file.problem = "fetch failed for " + filename + " — all urls tried";
+            return file;
         }
         json parsed = json::parse(*text);
-        const json& list = parsed.is_object() && parsed.contains("words") ? parsed["words"] : parsed;
+        json list = parsed.is_object() && parsed.contains("words") ? std::move(parsed["words"]) : std::move(parsed);
         if (!list.is_array()) {
-            warn("[WordList] " + filename + " is not an array: " + std::string(list.type_name()));
-            return outcome(false, 0);
+            file.problem = filename + " is not an array: " + std::string(list.type_name());
+            return file;
         }
+        file.rows = std::move(list);
+    } catch (const std::exception& e) {
+        file.problem = "import error for " + filename + ": " + e.what();
+    }
+    return file;
+}
 
+json importWordList(Store& store, const WordListFile& file) {
+    const std::string level = stem_of(file.filename);
+    auto present = store.query("SELECT COUNT(*) as c FROM words WHERE level = ?", {level});
+    if (!present.empty() && row_int(present[0], "c") > 0) return outcome(true, 0);
+    if (!file.problem.empty()) {
+        warn("[WordList] " + file.problem);
+        return outcome(false, 0);
+    }
+
+    try {
         std::vector<const json*> entries;
         std::vector<std::string> words;
-        for (const auto& entry : list) {
+        for (const auto& entry : file.rows) {
             std::string word = headword(first_text(entry, {"english", "en", "word"}));
             if (word.empty()) continue;
             entries.push_back(&entry);
             words.push_back(std::move(word));
         }
         if (words.empty()) {
-            warn("[WordList] " + filename + " has no valid word entries");
+            warn("[WordList] " + file.filename + " has no valid word entries");
             return outcome(false, 0);
         }
 
         // Each headword once: not when the library has it, and only at its first occurrence.
-        std::set<std::string> skip = stored_headwords(store, words);
+        std::unordered_set<std::string> skip = stored_headwords(store);
         const std::string algorithm = getDefaultAlgorithm(store);
         std::int64_t count = 0;
+        store.begin_bulk_write();
         Store::Transaction tx(store);
         for (size_t i = 0; i < words.size(); ++i) {
             if (!skip.insert(words[i]).second) continue;
@@ -203,9 +208,16 @@ json importWordList(Store& store, const Assets* assets, const std::string& filen
         return outcome(true, count);
     } catch (const std::exception& e) {
         // The transaction has rolled back: a list is in the library whole or not at all.
-        warn("[WordList] import error for " + filename + ": " + e.what());
+        warn("[WordList] import error for " + file.filename + ": " + e.what());
         return outcome(false, 0);
     }
+}
+
+json importWordList(Store& store, const Assets* assets, const std::string& filename) {
+    const std::string level = stem_of(filename);
+    auto present = store.query("SELECT COUNT(*) as c FROM words WHERE level = ?", {level});
+    if (!present.empty() && row_int(present[0], "c") > 0) return outcome(true, 0);
+    return importWordList(store, read_word_list(assets, filename));
 }
 
 json getTextbookLists(const Assets* assets) {
@@ -335,10 +347,21 @@ void autoImportBuiltin(Core& core) {
             // Looked at again under the lock: an operation in between may have filled the library.
             c.with_core([&](Core& c) { pending = pending_first_run_lists(c.store()); });
             status.done = total - static_cast<int>(pending.size());
-            for (const auto& file : pending) {
+            // Reading and parsing a list needs no core: the next list is read on another thread
+            // while this one is imported.
+            const Assets* assets = c.assets();
+            auto read_ahead = [assets](const std::string& file) {
+                return std::async(std::launch::async, [assets, file] { return read_word_list(assets, file); });
+            };
+            std::future<WordListFile> next;
+            if (!pending.empty()) next = read_ahead(pending.front());
+            for (size_t at = 0; at < pending.size(); ++at) {
+                const std::string& file = pending[at];
+                WordListFile list = next.get();
+                if (at + 1 < pending.size()) next = read_ahead(pending[at + 1]);
                 try {
                     c.with_core([&](Core& c) {
-                        const json r = importWordList(c.store(), c.assets(), file);
+                        const json r = importWordList(c.store(), list);
                         // A list that cannot be read is not tried again on every start.
                         auto done = first_run_done(c.store()).value_or(std::set<std::string>{});
                         done.insert(file);
@@ -351,7 +374,8 @@ void autoImportBuiltin(Core& core) {
                 ++status.done;
                 // Operations waiting for the core take their turn before the next list: the mutex
                 // is not fair, and taken again at once it would keep them waiting to the end.
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                for (int i = 0; i < 100 && c.callers_waiting(); ++i)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
             }
         } catch (...) {
             status.running = false;

@@ -26,6 +26,16 @@ std::string level_display_name(const std::string& level);
 // library adds nothing; a missing or malformed file reports success false and adds nothing.
 json importWordList(Store& store, const Assets* assets, const std::string& filename);
 
+// A built-in list read and parsed, which needs no Store: its rows, or why it cannot be used.
+struct WordListFile {
+    std::string filename;
+    json rows = json::array();
+    std::string problem;
+};
+WordListFile read_word_list(const Assets* assets, const std::string& filename);
+// Imports a list already read; the same rules as above.
+json importWordList(Store& store, const WordListFile& file);
+
 // Editions with their grades, from the textbook files present.
 json getTextbookLists(const Assets* assets);
 // Imports one unit of a textbook file as level "textbook_" + file stem: `success`, `count`.

@@ -110,14 +110,21 @@ json Core::call(const std::string& key, const json& args) {
     const OperationEntry* entry = find_operation(table_, key);
     if (!entry) throw Error("no local handler for " + key);
     if (!entry->handler) throw Error("operation not available yet: " + key);
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock = take_core();
     if (entry->uses_db) ensureDb();
     static const json no_args = json::array();
     return flushing([&] { return entry->handler(*this, args.is_array() ? args : no_args); });
 }
 
+std::unique_lock<std::recursive_mutex> Core::take_core() {
+    ++waiting_;
+    std::unique_lock lock(mutex_);
+    --waiting_;
+    return lock;
+}
+
 void Core::with_core(const std::function<void(Core&)>& unit) {
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock = take_core();
     flushing([&] { unit(*this); });
 }
 

@@ -11,6 +11,7 @@
 #include "core/store/rng.h"
 #include "core/store/store.h"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -49,6 +50,9 @@ public:
     void with_core(const std::function<void(Core&)>& unit);
     // Waits until all background work has finished.
     void wait_background();
+    // Whether an operation or unit is waiting for the core: background work that runs unit
+    // after unit lets it go first (the mutex is not fair).
+    bool callers_waiting() const { return waiting_.load() > 0; }
 
     // A service of this core (the built-in dictionaries, say): made from the core on first use
     // and kept, and destroyed, with it. T needs a constructor taking Core&.
@@ -86,6 +90,9 @@ private:
     void note_write();
     void image_writer();
 
+    // The core's mutex, counted in `waiting_` while it is awaited.
+    std::unique_lock<std::recursive_mutex> take_core();
+
     KvStore& kv_;
     Clock& clock_;
     const Assets* assets_;
@@ -93,6 +100,7 @@ private:
     Rng rng_;
     Store store_;
     std::recursive_mutex mutex_;
+    std::atomic<int> waiting_{0};
     bool ready_ = false;
     std::vector<std::function<void(Core&)>> ready_hooks_;
     std::vector<std::thread> background_;

@@ -221,7 +221,39 @@ void Store::persist() {
     restart_session();
 }
 
+void Store::begin_bulk_write() {
+    if (!db_) return;
+    bulk_ = true;
+    if (session_) sqlite3session_enable(session_.get(), 0);
+}
+
+void Store::flush_bulk() {
+    bulk_ = false;
+    try {
+        persist();
+    } catch (...) {
+        // Not saved, so not applied: back to the stored image and journal. Should even that
+        // fail, the burst stays in memory, pending, and goes with the next write that succeeds.
+        DbHandle previous = std::move(db_);
+        statements_.clear();
+        session_.reset();
+        try {
+            open();
+        } catch (...) {
+            set_db(std::move(previous));
+            persist_pending_ = true;
+        }
+        throw;
+    }
+}
+
 void Store::flush() {
+    if (bulk_) {
+        if (persist_pending_) flush_bulk();
+        bulk_ = false;
+        if (session_) sqlite3session_enable(session_.get(), 1);
+        return;
+    }
     if (!persist_pending_) return;
     if (!db_ || !session_ || !damage_.empty()) {
         persist();

@@ -69,6 +69,12 @@ public:
     // changes are undone in memory and the error is thrown.
     void flush();
 
+    // A burst too large to journal change by change (a whole word list): its changes are not
+    // recorded one by one, and the burst ends with the whole image written instead, which is
+    // cheaper than listing thousands of rows and writing them twice. If that write fails the
+    // database goes back to what is stored, as a failed journal write undoes its changes.
+    void begin_bulk_write();
+
     // Journal entries written since the image was last rewritten, and their bytes.
     std::int64_t journal_entries() const { return journal_entries_; }
     std::int64_t journal_bytes() const { return journal_bytes_; }
@@ -135,6 +141,8 @@ private:
     void compact_if_sparse();
     void restart_session();
     void write_image(const std::string& raw, std::int64_t upto);
+    // Ends a bulk burst with the whole image; on failure reopens what is stored.
+    void flush_bulk();
 
     struct SessionDeleter {
         void operator()(sqlite3_session* s) const;
@@ -149,6 +157,7 @@ private:
     // Records the changes of the current write burst; declared after db_ so it goes first.
     std::unique_ptr<sqlite3_session, SessionDeleter> session_;
     bool persist_pending_ = false;
+    bool bulk_ = false;  // the current burst is written as a whole image
     std::string damage_;
     std::int64_t last_seq_ = 0;  // the last journal entry this database contains
     std::atomic<std::int64_t> journal_entries_{0};

@@ -5,6 +5,7 @@
 #include "core/store/base64.h"
 #include "core/store/kv_store.h"
 #include "core/store/store.h"
+#include "shell/assets.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -41,6 +42,12 @@ struct TempDir {
     static inline int counter = 0;
 };
 
+std::string large_csv(int rows) {
+    std::string csv = "english,chinese\n";
+    for (int i = 0; i < rows; ++i) csv += "bulkword" + std::to_string(i) + ",词\n";
+    return csv;
+}
+
 }  // namespace
 
 TEST(Journal, reopening_replays_the_changes_written_since_the_image) {
@@ -59,6 +66,25 @@ TEST(Journal, reopening_replays_the_changes_written_since_the_image) {
     EXPECT_TRUE(reopened.validate()["ok"].get<bool>());
 }
 
+TEST(Journal, a_list_import_is_saved_as_an_image_and_later_answers_journal_on_top_of_it) {
+    CoreFixture f("2026-03-01T07:00:00Z", &shell::embedded_assets(), core::CoreOptions{false});
+    f.call("addWord", word("apple"));
+    const auto imported = f.call("importWords", json::array({"cet4.json"}))["count"].get<std::int64_t>();
+    ASSERT_GT(imported, 1000);
+    EXPECT_TRUE(f.kv.read_journal().empty());  // the image holds the list and what came before
+    f.call("addWord", word("zzzpear"));
+    f.call("advancedReview", json::array({2, "familiar"}));
+    EXPECT_EQ(f.kv.read_journal().size(), 2u);
+
+    core::Store reopened(f.kv, core::process_clock());
+    reopened.open();
+    auto& store = f.core->store();
+    for (const char* sql : {"SELECT * FROM words ORDER BY id", "SELECT * FROM reviews ORDER BY word_id",
+                            "SELECT * FROM review_log ORDER BY id"})
+        EXPECT_EQ(reopened.query(sql), store.query(sql)) << sql;
+    EXPECT_EQ(count(reopened, "SELECT COUNT(*) AS c FROM words"), imported + 2);
+}
+
 TEST(Journal, a_write_that_cannot_be_saved_is_undone_and_reads_go_on) {
     struct Case {
         const char* name;
@@ -70,10 +96,13 @@ TEST(Journal, a_write_that_cannot_be_saved_is_undone_and_reads_go_on) {
         {"new word", "addWord", word("pear"), "words"},
         {"review", "advancedReview", json::array({1, "familiar"}), "review_log"},
         {"settings", "updateFullSettings", json::array({{{"theme", "dark"}}}), "settings"},
+        // Large imports are saved as a whole image, not change by change.
+        {"word list", "importWords", json::array({"cet4.json"}), "words"},
+        {"large CSV", "importCsv", json::array({large_csv(1200)}), "words"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        CoreFixture f("2026-03-01T07:00:00Z", nullptr, core::CoreOptions{false});
+        CoreFixture f("2026-03-01T07:00:00Z", &shell::embedded_assets(), core::CoreOptions{false});
         f.call("addWord", word("apple"));
         auto& store = f.core->store();
         const std::string table = std::string("SELECT COUNT(*) AS c FROM ") + c.changed_table;
