@@ -7,7 +7,7 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 APT_PACKAGES=(
   build-essential cmake pkg-config git ca-certificates
   libsqlite3-dev libsqlitecpp-dev nlohmann-json3-dev libcli11-dev libfmt-dev libpcre2-dev
-  libbrotli-dev libsodium-dev libcurl4-openssl-dev libcpp-httplib-dev
+  libbrotli-dev libsodium-dev libcurl4-openssl-dev libcpp-httplib-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libgtk-3-dev libwebkit2gtk-4.1-dev libespeak-ng-dev espeak-ng minisign xvfb
   libssl-dev openssl xauth x11-utils imagemagick sqlite3

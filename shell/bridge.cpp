@@ -16,7 +16,9 @@ namespace {
 
 // Keys the core owns: reachable only through operations, never written by the page (the
 // damaged copy of the image is kept exactly as it was found).
-bool core_owned(const std::string& key) { return key == core::kImageKey || key == core::kDamagedImageKey; }
+bool core_owned(const std::string& key) {
+    return key == core::kImageKey || key == core::kDamagedImageKey || key == core::kImageCheckKey;
+}
 
 // The answer of a request that runs in the core or the shell: {"ok": true, "result": R} or
 // {"ok": false, "error": message}, HTTP 200 either way.

@@ -1,5 +1,7 @@
 #include "shell/speech.h"
 
+#include "shell/dynamic_library.h"
+
 #include <espeak-ng/speak_lib.h>
 
 #include <algorithm>
@@ -13,8 +15,23 @@ namespace shell {
 
 namespace {
 
+// The speech engine's functions, from its library loaded on first use.
+struct Engine {
+    DynamicLibrary lib{"libespeak-ng.so.1"};
+    decltype(&espeak_Initialize) initialize = lib.function<decltype(espeak_Initialize)>("espeak_Initialize");
+    decltype(&espeak_SetSynthCallback) set_callback =
+        lib.function<decltype(espeak_SetSynthCallback)>("espeak_SetSynthCallback");
+    decltype(&espeak_SetVoiceByName) set_voice = lib.function<decltype(espeak_SetVoiceByName)>("espeak_SetVoiceByName");
+    decltype(&espeak_SetParameter) set_parameter = lib.function<decltype(espeak_SetParameter)>("espeak_SetParameter");
+    decltype(&espeak_Synth) synth = lib.function<decltype(espeak_Synth)>("espeak_Synth");
+    decltype(&espeak_Synchronize) synchronize = lib.function<decltype(espeak_Synchronize)>("espeak_Synchronize");
+
+    bool complete() const { return initialize && set_callback && set_voice && set_parameter && synth && synchronize; }
+};
+
 // The engine is one global instance: initialise once and synthesise one utterance at a time.
 std::mutex g_mutex;
+std::unique_ptr<Engine> g_engine;
 int g_sample_rate = 0;  // 0: not tried yet, -1: unavailable
 std::vector<std::int16_t>* g_sink = nullptr;
 
@@ -25,9 +42,10 @@ int on_samples(short* samples, int count, espeak_EVENT*) {
 
 bool ready() {
     if (g_sample_rate == 0) {
-        int rate = espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 0, nullptr, 0);
+        g_engine = std::make_unique<Engine>();
+        int rate = g_engine->complete() ? g_engine->initialize(AUDIO_OUTPUT_SYNCHRONOUS, 0, nullptr, 0) : -1;
         g_sample_rate = rate > 0 ? rate : -1;
-        if (rate > 0) espeak_SetSynthCallback(on_samples);
+        if (rate > 0) g_engine->set_callback(on_samples);
     }
     return g_sample_rate > 0;
 }
@@ -87,13 +105,13 @@ int words_per_minute(double rate) {
 std::optional<std::string> synthesize_wav(const SpeechRequest& request) {
     std::lock_guard lock(g_mutex);
     if (!ready()) return std::nullopt;
-    if (espeak_SetVoiceByName(choose(request).engine_voice) != EE_OK) return std::nullopt;
-    espeak_SetParameter(espeakRATE, words_per_minute(request.rate), 0);
+    if (g_engine->set_voice(choose(request).engine_voice) != EE_OK) return std::nullopt;
+    g_engine->set_parameter(espeakRATE, words_per_minute(request.rate), 0);
     std::vector<std::int16_t> samples;
     g_sink = &samples;
-    espeak_ERROR rc = espeak_Synth(request.text.c_str(), request.text.size() + 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8,
-                                   nullptr, nullptr);
-    espeak_Synchronize();
+    espeak_ERROR rc = g_engine->synth(request.text.c_str(), request.text.size() + 1, 0, POS_CHARACTER, 0,
+                                      espeakCHARS_UTF8, nullptr, nullptr);
+    g_engine->synchronize();
     g_sink = nullptr;
     if (rc != EE_OK) return std::nullopt;
     return wav_of(samples, g_sample_rate);
@@ -104,7 +122,7 @@ nlohmann::json speech_voices() {
     nlohmann::json out = nlohmann::json::array();
     if (!ready()) return out;
     for (const auto& v : kVoices) {
-        if (espeak_SetVoiceByName(v.engine_voice) == EE_OK) out.push_back({{"name", v.name}, {"lang", v.lang}});
+        if (g_engine->set_voice(v.engine_voice) == EE_OK) out.push_back({{"name", v.name}, {"lang", v.lang}});
     }
     return out;
 }

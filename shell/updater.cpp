@@ -1,6 +1,7 @@
 #include "shell/updater.h"
 
 #include "shell/bridge.h"
+#include "shell/dynamic_library.h"
 
 #include <curl/curl.h>
 #include <fcntl.h>
@@ -88,8 +89,31 @@ void require_https(const std::string& url) {
     if (!starts_with_ci(url, "https://")) throw UpdateError("not an https address: " + url);
 }
 
+// libcurl's functions, from the library loaded with the first download.
+struct Curl {
+    Curl() {
+        if (complete()) global_init(CURL_GLOBAL_DEFAULT);
+    }
+    bool complete() const {
+        return global_init && easy_init && easy_setopt && easy_perform && easy_cleanup && easy_strerror;
+    }
+
+    DynamicLibrary lib{"libcurl.so.4"};
+    decltype(&curl_global_init) global_init = lib.function<decltype(curl_global_init)>("curl_global_init");
+    decltype(&curl_easy_init) easy_init = lib.function<decltype(curl_easy_init)>("curl_easy_init");
+    decltype(&curl_easy_setopt) easy_setopt = lib.function<decltype(curl_easy_setopt)>("curl_easy_setopt");
+    decltype(&curl_easy_perform) easy_perform = lib.function<decltype(curl_easy_perform)>("curl_easy_perform");
+    decltype(&curl_easy_cleanup) easy_cleanup = lib.function<decltype(curl_easy_cleanup)>("curl_easy_cleanup");
+    decltype(&curl_easy_strerror) easy_strerror = lib.function<decltype(curl_easy_strerror)>("curl_easy_strerror");
+};
+
+const Curl& curl() {
+    static const Curl loaded;
+    return loaded;
+}
+
 struct CurlDeleter {
-    void operator()(CURL* c) const { curl_easy_cleanup(c); }
+    void operator()(CURL* c) const { curl().easy_cleanup(c); }
 };
 
 struct Sink {
@@ -112,36 +136,36 @@ size_t on_data(char* ptr, size_t size, size_t count, void* user) {
 // GET over HTTPS only (redirects too), certificates and host names verified.
 std::string https_get(const std::string& url, const UpdateConfig& config, size_t limit) {
     require_https(url);
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-    std::unique_ptr<CURL, CurlDeleter> handle(curl_easy_init());
+    const Curl& api = curl();
+    if (!api.complete()) throw UpdateError("downloads are not available: " + api.lib.error());
+    std::unique_ptr<CURL, CurlDeleter> handle(api.easy_init());
     if (!handle) throw UpdateError("cannot start a download");
     CURL* h = handle.get();
     Sink sink{{}, limit};
     char error[CURL_ERROR_SIZE] = {};
     const std::string agent = std::string("Lexiwell/") + kVersion;
-    curl_easy_setopt(h, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "https");
-    curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "https");
-    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(h, CURLOPT_MAXREDIRS, 5L);
-    curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (!config.ca_file.empty()) curl_easy_setopt(h, CURLOPT_CAINFO, config.ca_file.c_str());
-    curl_easy_setopt(h, CURLOPT_FAILONERROR, 1L);
-    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, 15L);
-    curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, 60L);
-    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limit));
-    curl_easy_setopt(h, CURLOPT_USERAGENT, agent.c_str());
-    curl_easy_setopt(h, CURLOPT_ERRORBUFFER, error);
-    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, on_data);
-    curl_easy_setopt(h, CURLOPT_WRITEDATA, &sink);
-    CURLcode rc = curl_easy_perform(h);
+    api.easy_setopt(h, CURLOPT_URL, url.c_str());
+    api.easy_setopt(h, CURLOPT_PROTOCOLS_STR, "https");
+    api.easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+    api.easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
+    api.easy_setopt(h, CURLOPT_MAXREDIRS, 5L);
+    api.easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+    api.easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!config.ca_file.empty()) api.easy_setopt(h, CURLOPT_CAINFO, config.ca_file.c_str());
+    api.easy_setopt(h, CURLOPT_FAILONERROR, 1L);
+    api.easy_setopt(h, CURLOPT_CONNECTTIMEOUT, 15L);
+    api.easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    api.easy_setopt(h, CURLOPT_LOW_SPEED_TIME, 60L);
+    api.easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    api.easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limit));
+    api.easy_setopt(h, CURLOPT_USERAGENT, agent.c_str());
+    api.easy_setopt(h, CURLOPT_ERRORBUFFER, error);
+    api.easy_setopt(h, CURLOPT_WRITEFUNCTION, on_data);
+    api.easy_setopt(h, CURLOPT_WRITEDATA, &sink);
+    CURLcode rc = api.easy_perform(h);
     if (sink.over || rc == CURLE_FILESIZE_EXCEEDED) throw UpdateError("download too large: " + url);
     if (rc != CURLE_OK)
-        throw UpdateError("download failed (" + url + "): " + (error[0] ? std::string(error) : curl_easy_strerror(rc)));
+        throw UpdateError("download failed (" + url + "): " + (error[0] ? std::string(error) : api.easy_strerror(rc)));
     return std::move(sink.data);
 }
 

@@ -16,6 +16,14 @@ std::optional<std::string> MemoryKvStore::read(const std::string& key) {
     return it->second;
 }
 
+bool MemoryKvStore::read_in_place(const std::string& key, const std::function<void(std::string_view)>& use) {
+    std::lock_guard lock(mutex_);
+    auto it = values_.find(key);
+    if (it == values_.end()) return false;
+    use(it->second);
+    return true;
+}
+
 void MemoryKvStore::write(const std::string& key, const std::string& value) {
     std::lock_guard lock(mutex_);
     if (fail_writes_) throw Error("storage is full");
@@ -41,10 +49,12 @@ std::vector<KvStore::JournalEntry> MemoryKvStore::read_journal() {
     return journal_;
 }
 
-void MemoryKvStore::write_and_cut_journal(const std::string& key, const std::string& value, std::int64_t upto) {
+void MemoryKvStore::write_and_cut_journal(const std::string& key, const std::string& value,
+                                          const std::string& check_key, const std::string& check, std::int64_t upto) {
     std::lock_guard lock(mutex_);
     if (fail_writes_) throw Error("storage is full");
     values_[key] = value;
+    values_[check_key] = check;
     ++writes_[key];
     std::erase_if(journal_, [&](const JournalEntry& e) { return e.first <= upto; });
 }
@@ -73,6 +83,17 @@ std::optional<std::string> SqliteKvStore::read(const std::string& key) {
     st.bind(1, key);
     if (!st.executeStep()) return std::nullopt;
     return st.getColumn(0).getString();
+}
+
+bool SqliteKvStore::read_in_place(const std::string& key, const std::function<void(std::string_view)>& use) {
+    std::lock_guard lock(mutex_);
+    SQLite::Statement st(*db_, "SELECT value FROM kv WHERE key = ?");
+    st.bind(1, key);
+    if (!st.executeStep()) return false;
+    const SQLite::Column value = st.getColumn(0);
+    const char* text = value.getText();
+    use(std::string_view(text, static_cast<size_t>(value.getBytes())));
+    return true;
 }
 
 void SqliteKvStore::write(const std::string& key, const std::string& value) {
@@ -125,13 +146,18 @@ std::vector<KvStore::JournalEntry> SqliteKvStore::read_journal() {
     return entries;
 }
 
-void SqliteKvStore::write_and_cut_journal(const std::string& key, const std::string& value, std::int64_t upto) {
+void SqliteKvStore::write_and_cut_journal(const std::string& key, const std::string& value,
+                                          const std::string& check_key, const std::string& check, std::int64_t upto) {
     std::lock_guard lock(mutex_);
     try {
         SQLite::Transaction tx(*db_);
         SQLite::Statement put(*db_, "INSERT OR REPLACE INTO kv(key, value) VALUES (?, ?)");
         put.bind(1, key);
         put.bindNoCopy(2, value);
+        put.exec();
+        put.reset();
+        put.bind(1, check_key);
+        put.bind(2, check);
         put.exec();
         SQLite::Statement cut(*db_, "DELETE FROM journal WHERE seq <= ?");
         cut.bind(1, static_cast<std::int64_t>(upto));

@@ -7,11 +7,13 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -21,6 +23,9 @@ class KvStore {
 public:
     virtual ~KvStore() = default;
     virtual std::optional<std::string> read(const std::string& key) = 0;
+    // Calls `use` with the text under `key` where it lies, without copying it (the image is
+    // megabytes); false when the key is absent. `use` must not call the store.
+    virtual bool read_in_place(const std::string& key, const std::function<void(std::string_view)>& use) = 0;
     // Durable once it returns; throws core::Error on failure, leaving the old value.
     virtual void write(const std::string& key, const std::string& value) = 0;
     // Removing an absent key is no error.
@@ -33,14 +38,17 @@ public:
     // Durable once it returns; throws core::Error on failure, leaving the journal as it was.
     virtual std::int64_t append_journal(const std::string& changes) = 0;
     virtual std::vector<JournalEntry> read_journal() = 0;
-    // Writes `value` under `key` and drops the journal entries up to `upto`, in one durable step.
-    virtual void write_and_cut_journal(const std::string& key, const std::string& value, std::int64_t upto) = 0;
+    // Writes `value` under `key`, `check` under `check_key`, and drops the journal entries up
+    // to `upto`, in one durable step.
+    virtual void write_and_cut_journal(const std::string& key, const std::string& value, const std::string& check_key,
+                                       const std::string& check, std::int64_t upto) = 0;
 };
 
 // In-memory store for tests; can be told to fail its writes.
 class MemoryKvStore : public KvStore {
 public:
     std::optional<std::string> read(const std::string& key) override;
+    bool read_in_place(const std::string& key, const std::function<void(std::string_view)>& use) override;
     void write(const std::string& key, const std::string& value) override;
     void remove(const std::string& key) override;
     std::size_t key_count() override {
@@ -49,7 +57,8 @@ public:
     }
     std::int64_t append_journal(const std::string& changes) override;
     std::vector<JournalEntry> read_journal() override;
-    void write_and_cut_journal(const std::string& key, const std::string& value, std::int64_t upto) override;
+    void write_and_cut_journal(const std::string& key, const std::string& value, const std::string& check_key,
+                               const std::string& check, std::int64_t upto) override;
 
     int write_count(const std::string& key) const;
     int journal_appends() const { return journal_appends_; }
@@ -72,12 +81,14 @@ class SqliteKvStore : public KvStore {
 public:
     explicit SqliteKvStore(const std::filesystem::path& file);
     std::optional<std::string> read(const std::string& key) override;
+    bool read_in_place(const std::string& key, const std::function<void(std::string_view)>& use) override;
     void write(const std::string& key, const std::string& value) override;
     void remove(const std::string& key) override;
     std::size_t key_count() override;
     std::int64_t append_journal(const std::string& changes) override;
     std::vector<JournalEntry> read_journal() override;
-    void write_and_cut_journal(const std::string& key, const std::string& value, std::int64_t upto) override;
+    void write_and_cut_journal(const std::string& key, const std::string& value, const std::string& check_key,
+                               const std::string& check, std::int64_t upto) override;
 
 private:
     std::unique_ptr<SQLite::Database> db_;

@@ -6,6 +6,7 @@
 
 #include <SQLiteCpp/Statement.h>
 #include <sqlite3.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cstring>
@@ -80,6 +81,12 @@ int leading_int(const std::string& text) {
 }
 
 }  // namespace
+
+std::string image_check(std::string_view text) {
+    uLong crc = crc32_z(0, nullptr, 0);
+    crc = crc32_z(crc, reinterpret_cast<const Bytef*>(text.data()), text.size());
+    return "crc32 " + std::to_string(crc) + " " + std::to_string(text.size());
+}
 
 Store::Store(KvStore& kv, Clock& clock, const Assets* assets) : kv_(kv), clock_(clock), assets_(assets) {}
 
@@ -188,7 +195,8 @@ std::string Store::exportImage() {
 
 void Store::write_image(const std::string& raw, std::int64_t upto) {
     std::lock_guard lock(image_mutex_);
-    kv_.write_and_cut_journal(kImageKey, base64_encode(raw), upto);
+    const std::string text = base64_encode(raw);
+    kv_.write_and_cut_journal(kImageKey, text, kImageCheckKey, image_check(text), upto);
     ++generation_;
 }
 
@@ -314,7 +322,7 @@ void Store::write_snapshot(const Snapshot& snapshot) {
     std::string text = base64_encode(snapshot.bytes);
     std::lock_guard lock(image_mutex_);
     if (generation_ != snapshot.generation) return;
-    kv_.write_and_cut_journal(kImageKey, text, snapshot.upto);
+    kv_.write_and_cut_journal(kImageKey, text, kImageCheckKey, image_check(text), snapshot.upto);
     ++generation_;
     journal_entries_ -= snapshot.entries;
     journal_bytes_ -= snapshot.journal_bytes;
@@ -326,12 +334,23 @@ Store::DbHandle Store::open_empty() {
 }
 
 Store::DbHandle Store::open_image(const std::string& bytes) {
+    return open_image(bytes.size(), [&](char* into) {
+        std::memcpy(into, bytes.data(), bytes.size());
+        return true;
+    });
+}
+
+Store::DbHandle Store::open_image(size_t size, const std::function<bool(char*)>& fill) {
     auto db = open_empty();
-    auto* copy = static_cast<unsigned char*>(sqlite3_malloc64(bytes.size() ? bytes.size() : 1));
+    auto* copy = static_cast<unsigned char*>(sqlite3_malloc64(size ? size : 1));
     if (!copy) throw Error("out of memory");
-    std::memcpy(copy, bytes.data(), bytes.size());
-    int rc = sqlite3_deserialize(db->getHandle(), "main", copy, static_cast<sqlite3_int64>(bytes.size()),
-                                 static_cast<sqlite3_int64>(bytes.size()),
+    if (!fill(reinterpret_cast<char*>(copy))) {
+        sqlite3_free(copy);
+        return nullptr;
+    }
+    // SQLite owns the buffer from here on, also when it refuses it.
+    int rc = sqlite3_deserialize(db->getHandle(), "main", copy, static_cast<sqlite3_int64>(size),
+                                 static_cast<sqlite3_int64>(size),
                                  SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_RESIZEABLE);
     if (rc != SQLITE_OK) throw Error(sqlite3_errstr(rc));
     return db;
@@ -346,22 +365,32 @@ void Store::open() {
     if (db_) return;
     DbHandle db;
     bool stored_image = false;
-    const std::optional<std::string> stored = kv_.read(kImageKey);
-    if (stored && !stored->empty()) {
+    // The stored text is decoded where it lies, straight into the database's memory: at every
+    // start, copies of a few megabytes cost more than the decoding.
+    const std::optional<std::string> check = kv_.read(kImageCheckKey);
+    bool present = false;
+    std::string damage;
+    kv_.read_in_place(kImageKey, [&](std::string_view text) {
+        if (text.empty()) return;
+        present = true;
         try {
-            auto bytes = base64_decode(*stored);
-            if (!bytes) throw Error("the stored database image is not valid Base64");
-            db = open_image(*bytes);
-            check_image(*db, static_cast<std::int64_t>(bytes->size()));
+            const auto size = base64_decoded_size(text);
+            if (size) db = open_image(*size, [&](char* into) { return base64_decode_to(text, into); });
+            if (!db) throw Error("the stored database image is not valid Base64");
+            const bool as_written = check == image_check(text);
+            check_image(*db, static_cast<std::int64_t>(*size), !as_written);
             stored_image = true;
         } catch (const std::exception& e) {
-            set_aside(*stored, e.what());
-            db = open_empty();
+            damage = e.what();
+            db.reset();
         }
-    } else if (auto seed = assets_ ? assets_->read("/vocab.db") : std::nullopt) {
-        db = open_image(*seed);
-    } else {
+    });
+    if (present && !stored_image) {
+        set_aside(kv_.read(kImageKey).value_or(""), damage);
         db = open_empty();
+    } else if (!present) {
+        auto seed = assets_ ? assets_->read("/vocab.db") : std::nullopt;
+        db = seed ? open_image(*seed) : open_empty();
     }
     set_db(std::move(db));
     last_seq_ = 0;
@@ -375,7 +404,7 @@ void Store::open() {
             } catch (const std::exception& e) {
                 // The image is sound but its saved changes cannot be applied: nothing is
                 // dropped silently; the stored image and journal stay for a restore to replace.
-                set_aside(*stored, e.what());
+                set_aside(kv_.read(kImageKey).value_or(""), e.what());
                 stored_image = false;
                 set_db(open_empty());
                 create_tables();

@@ -14,10 +14,12 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <variant>
 #include <vector>
@@ -34,6 +36,10 @@ inline constexpr int kLatestSchemaVersion = 3;
 inline constexpr const char* kImageKey = "vocab_db";
 // Where a stored image that cannot be opened is kept, untouched, for a later restore.
 inline constexpr const char* kDamagedImageKey = "vocab_db_damaged";
+// Written with every image: the checksum and length of its text. An image that still matches
+// it is byte for byte one this program wrote, so opening it skips examining every page.
+inline constexpr const char* kImageCheckKey = "vocab_db_check";
+std::string image_check(std::string_view text);
 
 struct MigrationResult {
     int current_version = 0;
@@ -127,6 +133,9 @@ private:
 
     DbHandle open_empty();
     DbHandle open_image(const std::string& bytes);
+    // An image of `size` bytes that `fill` writes into the database's own buffer; nullptr when
+    // `fill` says it could not.
+    DbHandle open_image(size_t size, const std::function<bool(char*)>& fill);
     void exec_direct(const std::string& sql, const Params& params = {});
     // The prepared statement of `sql` on the open database, kept for its next use: an import
     // runs the same few statements thousands of times. Bound to `params` and reset after use.

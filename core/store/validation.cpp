@@ -113,21 +113,21 @@ std::int64_t stored_schema_version(SQLite::Database& db) {
 
 const std::vector<const char*>& schema_statements() { return kCreateTables; }
 
-void check_image(SQLite::Database& db, std::int64_t image_size) {
+void check_image(SQLite::Database& db, std::int64_t image_size, bool pages) {
     // Nothing stored in the image may run code while it is examined.
     db.exec("PRAGMA trusted_schema = OFF");
     db.exec("PRAGMA cell_size_check = ON");
     std::vector<std::string> problems;
-    try {
-        SQLite::Statement check(
-            db, image_size <= kFullIntegrityCheckLimit ? "PRAGMA integrity_check(20)" : "PRAGMA quick_check(20)");
-        while (check.executeStep()) {
-            std::string line = check.getColumn(0).getString();
-            if (line != "ok") problems.push_back(line);
+    if (pages) try {
+            SQLite::Statement check(
+                db, image_size <= kFullIntegrityCheckLimit ? "PRAGMA integrity_check(20)" : "PRAGMA quick_check(20)");
+            while (check.executeStep()) {
+                std::string line = check.getColumn(0).getString();
+                if (line != "ok") problems.push_back(line);
+            }
+        } catch (const std::exception& e) {
+            throw Error(std::string("the database image is damaged: ") + e.what());
         }
-    } catch (const std::exception& e) {
-        throw Error(std::string("the database image is damaged: ") + e.what());
-    }
     if (!problems.empty()) throw Error("the database image is damaged: " + problems.front());
     try {
         if (auto foreign = foreign_objects(db); !foreign.empty())

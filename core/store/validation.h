@@ -21,7 +21,9 @@ inline constexpr std::int64_t kFullIntegrityCheckLimit = 16 * 1024 * 1024;
 
 // Checks an image opened but not yet migrated; throws core::Error with the reason. Tables that
 // a migration creates may be missing; `words` and `settings` must be there.
-void check_image(SQLite::Database& db, std::int64_t image_size);
+// `pages`: whether the pages are examined too (integrity or quick check by size); an image known
+// to be byte for byte the one last written by this program skips that, not the shape checks.
+void check_image(SQLite::Database& db, std::int64_t image_size, bool pages = true);
 
 // The validation record of a migrated database: `ok`, `errors`, `warnings`, `stats`. The
 // errors include every table or column that differs from the expected schema and every object

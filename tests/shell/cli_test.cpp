@@ -104,8 +104,9 @@ TEST(Cli, executable_needs_no_desktop_libraries) {
     while (fgets(buf.data(), buf.size(), p)) libs += buf.data();
     pclose(p);
     EXPECT_NE(libs.find("libsqlite3"), std::string::npos) << libs;
-    EXPECT_EQ(libs.find("libgtk"), std::string::npos) << libs;
-    EXPECT_EQ(libs.find("libwebkit"), std::string::npos) << libs;
+    // Neither the window's libraries nor those of speech and downloads, loaded when needed.
+    for (const char* lib : {"libgtk", "libwebkit", "libcurl", "libespeak"})
+        EXPECT_EQ(libs.find(lib), std::string::npos) << lib << " in\n" << libs;
 }
 
 TEST(Cli, second_process_on_same_folder_is_refused) {

@@ -480,7 +480,7 @@ TEST_F(ServerFixture, key_value_requests_and_token_cookie) {
     EXPECT_EQ(got->body, "dark");
     EXPECT_EQ(c.Delete("/api/kv/theme", auth())->status, 204);
     EXPECT_EQ(c.Delete("/api/kv/theme", auth())->status, 204);  // removing an absent key is fine
-    for (const char* reserved : {"vocab_db", "vocab_db_damaged"}) {
+    for (const char* reserved : {"vocab_db", "vocab_db_damaged", "vocab_db_check"}) {
         SCOPED_TRACE(reserved);
         EXPECT_EQ(c.Put(std::string("/api/kv/") + reserved, auth(), "x", "text/plain")->status, 403);
         EXPECT_EQ(c.Delete(std::string("/api/kv/") + reserved, auth())->status, 403);

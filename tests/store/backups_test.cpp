@@ -253,6 +253,8 @@ TEST(Backups, damaged_stored_image_is_kept_aside_and_can_be_replaced) {
         SCOPED_TRACE(c.name);
         CoreFixture f;
         f.kv.write("vocab_db", c.stored);
+        // The check of the image the program last wrote, which the damaged text no longer matches.
+        f.kv.write(core::kImageCheckKey, core::image_check(image_with({})));
         f.kv.write(core::kAutoBackupsKey, backups);
         json health = f.call("healthStatus");  // the program starts
         EXPECT_FALSE(health["ok"]);

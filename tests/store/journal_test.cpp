@@ -66,6 +66,22 @@ TEST(Journal, reopening_replays_the_changes_written_since_the_image) {
     EXPECT_TRUE(reopened.validate()["ok"].get<bool>());
 }
 
+TEST(Journal, every_image_is_written_with_its_check) {
+    CoreFixture f("2026-03-01T07:00:00Z", nullptr, core::CoreOptions{false});
+    auto matches = [&] { return f.kv.read(core::kImageCheckKey) == core::image_check(*f.kv.read("vocab_db")); };
+    f.call("getSettings");  // the first image
+    EXPECT_TRUE(matches());
+    f.call("addWord", word("apple"));
+    f.core->set_image_policy({1, 1 << 20, std::chrono::milliseconds(1)});  // rewritten in the background
+    f.stored("vocab_db");
+    for (int i = 0; i < 200 && !f.kv.read_journal().empty(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_TRUE(f.kv.read_journal().empty());
+    EXPECT_TRUE(matches());
+    f.call("restoreBackup", json::array({f.call("backupData")["payload"]}));  // a restore writes its image
+    EXPECT_TRUE(matches());
+}
+
 TEST(Journal, a_list_import_is_saved_as_an_image_and_later_answers_journal_on_top_of_it) {
     CoreFixture f("2026-03-01T07:00:00Z", &shell::embedded_assets(), core::CoreOptions{false});
     f.call("addWord", word("apple"));
