@@ -10,9 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <random>
 #include <set>
 #include <thread>
@@ -261,6 +263,7 @@ TEST(Journal, sixteen_writers_at_once_lose_no_answered_write) {
 // every write that had been answered. LEXIWELL_KILL_ROUNDS sets the number of kills and
 // LEXIWELL_KILL_MAX_MS the longest a writer lives.
 TEST(Journal, killed_writer_keeps_every_answered_write) {
+    constexpr int kBulkRows = 1000;
     int rounds = 25;
     if (const char* env = std::getenv("LEXIWELL_KILL_ROUNDS")) rounds = std::max(1, std::atoi(env));
     int max_ms = 150;
@@ -286,7 +289,15 @@ TEST(Journal, killed_writer_keeps_every_answered_write) {
             auto c = core::make_core(kv, core::process_clock(), nullptr, core::CoreOptions{false});
             c->set_image_policy(policy);
             for (int i = round * 100000;; ++i) {
-                c->call("addWord", word("k" + std::to_string(i)));
+                // Now and then an import large enough to be saved as a whole image.
+                if (i % 40 == 39) {
+                    std::string csv = "english,chinese\n";
+                    for (int j = 0; j < kBulkRows; ++j)
+                        csv += "b" + std::to_string(i) + "x" + std::to_string(j) + ",词\n";
+                    c->call("importCsv", json::array({csv}));
+                } else {
+                    c->call("addWord", word("k" + std::to_string(i)));
+                }
                 if (::write(fds[1], &i, sizeof i) != sizeof i) ::_exit(1);
             }
         }
@@ -306,12 +317,28 @@ TEST(Journal, killed_writer_keeps_every_answered_write) {
         ASSERT_NO_THROW(store.open()) << "round " << round;
         ASSERT_TRUE(store.validate()["ok"].get<bool>()) << "round " << round;
         std::set<int> present;
-        for (auto& row : store.query("SELECT english FROM words WHERE english LIKE 'k%'"))
-            present.insert(std::stoi(row["english"].get<std::string>().substr(1)));
-        for (int a : answered) ASSERT_TRUE(present.count(a)) << "answered write k" << a << " lost in round " << round;
+        std::map<int, int> bulk_rows;
+        for (auto& row : store.query("SELECT english FROM words WHERE english LIKE 'k%' OR english LIKE 'b%'")) {
+            const std::string english = row["english"].get<std::string>();
+            if (english[0] == 'k')
+                present.insert(std::stoi(english.substr(1)));
+            else
+                ++bulk_rows[std::stoi(english.substr(1, english.find('x') - 1))];
+        }
+        for (const auto& [i, rows] : bulk_rows) ASSERT_EQ(rows, kBulkRows) << "import " << i << " is partly there";
+        for (int a : answered) {
+            if (a % 40 == 39) {
+                ASSERT_TRUE(bulk_rows.count(a)) << "answered import " << a << " lost in round " << round;
+            } else {
+                ASSERT_TRUE(present.count(a)) << "answered write k" << a << " lost in round " << round;
+            }
+        }
     }
     RecordProperty("kills", rounds);
     RecordProperty("answered_writes", static_cast<int>(answered.size()));
-    std::printf("kills: %d, answered writes checked: %zu, kills before the first answer: %d\n", rounds, answered.size(),
-                killed_before_first_answer);
+    const auto bulk_imports = std::count_if(answered.begin(), answered.end(), [](int a) { return a % 40 == 39; });
+    std::printf(
+        "kills: %d, answered writes checked: %zu (of them imports saved as an image: %td), kills before "
+        "the first answer: %d\n",
+        rounds, answered.size(), bulk_imports, killed_before_first_answer);
 }
