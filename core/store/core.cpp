@@ -129,18 +129,28 @@ void Core::with_core(const std::function<void(Core&)>& unit) {
 }
 
 void Core::start_background(std::function<void(Core&)> work) {
-    background_.emplace_back([this, work = std::move(work)] {
+    // Work that has finished is joined here, so that a long session does not keep a thread for
+    // every import it made.
+    std::erase_if(background_, [](Background& b) {
+        if (!b.done->load()) return false;
+        b.thread.join();
+        return true;
+    });
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    std::thread thread([this, done, work = std::move(work)] {
         try {
             work(*this);
         } catch (...) {
             // Background work reports through its own records; a failure must not end the process.
         }
+        done->store(true);
     });
+    background_.push_back({std::move(thread), std::move(done)});
 }
 
 void Core::wait_background() {
-    for (auto& t : background_)
-        if (t.joinable() && t.get_id() != std::this_thread::get_id()) t.join();
+    for (auto& b : background_)
+        if (b.thread.joinable() && b.thread.get_id() != std::this_thread::get_id()) b.thread.join();
     background_.clear();
 }
 

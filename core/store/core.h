@@ -103,7 +103,11 @@ private:
     std::atomic<int> waiting_{0};
     bool ready_ = false;
     std::vector<std::function<void(Core&)>> ready_hooks_;
-    std::vector<std::thread> background_;
+    struct Background {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> done;  // set as the work ends
+    };
+    std::vector<Background> background_;
     std::mutex services_mutex_;
     std::map<std::type_index, std::shared_ptr<void>> services_;
 

@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <string>
+#include <thread>
+
 using core::json;
 using testing_support::CoreFixture;
 
@@ -259,4 +263,26 @@ TEST(Store, iso_instant_parsing) {
         {"2026-03-01T07:00:00Zjunk", std::nullopt},
     };
     for (const auto& c : cases) EXPECT_EQ(core::parse_iso_instant(c.text), c.ms) << c.text;
+}
+
+TEST(Store, background_work_that_ended_leaves_no_thread_behind) {
+    // A thread never joined keeps its stack (8 MB of address space) to the end of the process.
+    auto address_space_mb = [] {
+        std::ifstream status("/proc/self/status");
+        std::string line;
+        while (std::getline(status, line))
+            if (line.rfind("VmSize:", 0) == 0) return std::stol(line.substr(7)) / 1024;
+        return 0L;
+    };
+    CoreFixture f;
+    // Each import stores its automatic backup on a background thread after the answer.
+    f.call("importCsv", json::array({"first,一"}));
+    f.core->wait_background();
+    const long before = address_space_mb();
+    for (int i = 0; i < 30; ++i) {
+        f.call("importCsv", json::array({"word" + std::to_string(i) + ",词"}));
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_LT(address_space_mb(), before + 8 * 10);
+    EXPECT_EQ(f.call("listAutoBackups")["backups"].size(), 7u);  // the backups were all written
 }
