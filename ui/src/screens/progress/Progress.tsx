@@ -2,6 +2,7 @@
 import { useEffect, useLayoutEffect, useRef, useState } from "preact/hooks";
 import { FileText } from "lucide-preact";
 import { invoke } from "../../lib/core";
+import { posShares } from "../../lib/format";
 import type {
   AchievementsData,
   CalendarDay,
@@ -222,7 +223,7 @@ function WordLookup() {
             <span lang="en">{word.english}</span> — {word.chinese}
           </div>
           <div class="text-slate-500 dark:text-slate-400">
-            音标: {dash(word.phonetic)} · 词性: {dash(word.part_of_speech)}
+            音标: {dash(word.phonetic)} · 词性: {dash(posShares(word.part_of_speech))}
           </div>
           <div class="text-slate-500 dark:text-slate-400">
             复习: {num(word.total_reviews)}次 · EF: {word.ease_factor == null ? "-" : word.ease_factor.toFixed(1)} ·

@@ -3,6 +3,7 @@
 import { useEffect, useRef, useState } from "preact/hooks";
 import { Volume2 } from "lucide-preact";
 import { invoke } from "../../lib/core";
+import { posShares } from "../../lib/format";
 import { followLink, navigate } from "../../lib/router";
 import * as speech from "../../lib/speech";
 import type {
@@ -183,6 +184,7 @@ export function WordDetail({ search }: { search: string }) {
   const syn = synonyms(entry);
   const conf = confusables(word.english, enhancement);
   const ease = word.ease_factor == null ? 0 : Math.round(word.ease_factor * 100) / 100;
+  const studied = (word.total_reviews ?? 0) > 0;
   const practiceHref = `/sentence-practice?word=${encodeURIComponent(word.english)}`;
 
   return (
@@ -211,7 +213,9 @@ export function WordDetail({ search }: { search: string }) {
         {word.phonetic ? <div class="text-slate-500 dark:text-slate-400">{word.phonetic}</div> : null}
         <Definition chinese={word.chinese} enhancement={enhancement} entry={entry} />
         <div class="flex flex-wrap gap-2">
-          {word.part_of_speech ? <span class="badge bg-slate-100 dark:bg-slate-800">{word.part_of_speech}</span> : null}
+          {word.part_of_speech ? (
+            <span class="badge bg-slate-100 dark:bg-slate-800">{posShares(word.part_of_speech)}</span>
+          ) : null}
           {word.level ? (
             <span class="badge bg-blue-100 text-blue-700 dark:bg-blue-900/40 dark:text-blue-300">{word.level}</span>
           ) : null}
@@ -219,10 +223,12 @@ export function WordDetail({ search }: { search: string }) {
             class={`badge ${
               word.is_learned === 1
                 ? "bg-emerald-100 text-emerald-700 dark:bg-emerald-900/40 dark:text-emerald-300"
-                : "bg-amber-100 text-amber-700 dark:bg-amber-900/40 dark:text-amber-300"
+                : studied
+                  ? "bg-amber-100 text-amber-700 dark:bg-amber-900/40 dark:text-amber-300"
+                  : "bg-slate-100 dark:bg-slate-800"
             }`}
           >
-            {word.is_learned === 1 ? "已掌握" : "学习中"}
+            {word.is_learned === 1 ? "已掌握" : studied ? "学习中" : "新词"}
           </span>
         </div>
       </div>
@@ -235,7 +241,8 @@ export function WordDetail({ search }: { search: string }) {
             ["复习次数", word.total_reviews ?? 0],
             ["间隔天数", word.interval_days ?? 0],
             // FSRS keeps its retrievability percentage where MMS keeps its ease factor.
-            word.algorithm === "fsrs" ? ["记忆保持率", `${Math.round(ease)}%`] : ["记忆因子", ease],
+            // A word never answered has no retention yet.
+            word.algorithm === "fsrs" ? ["记忆保持率", studied ? `${Math.round(ease)}%` : "-"] : ["记忆因子", ease],
           ] as [string, number | string][]
         ).map(([label, value]) => (
           <div key={label} class="card p-3">

@@ -3,6 +3,7 @@
 import { useEffect, useRef, useState } from "preact/hooks";
 import { ChevronDown, ChevronRight, Plus, Trash2, X } from "lucide-preact";
 import { invoke } from "../../lib/core";
+import { posShares } from "../../lib/format";
 import { notify } from "../../frame/notices";
 import type {
   FullSettings,
@@ -539,7 +540,7 @@ function WordRow({
           >
             <span lang="en">{word.english}</span>
           </Link>
-          {word.part_of_speech ? <span class="text-xs text-slate-500">{word.part_of_speech}</span> : null}
+          {word.part_of_speech ? <span class="text-xs text-slate-500">{posShares(word.part_of_speech)}</span> : null}
           {word.level ? (
             <span class={`badge ${levelTone(word.level)}`} title={word.level}>
               {levelName(word.level)}
