@@ -15,7 +15,17 @@ import type {
   WordEnhancement,
 } from "../../lib/types";
 import { BackButton, Skeleton } from "../../components/ui";
-import { confusables, detailExamples, hintLines, noteSection, rootHint, splitMeaning, synonyms, wordIdOf } from "./lib";
+import {
+  confusables,
+  detailExamples,
+  extraAidLines,
+  hintLines,
+  noteSection,
+  rootHint,
+  splitMeaning,
+  synonyms,
+  wordIdOf,
+} from "./lib";
 import { isPaused } from "../words/lib";
 
 /** The phase a resumed word takes: a suspended word goes back to reviewing. */
@@ -172,7 +182,7 @@ export function WordDetail({ search }: { search: string }) {
   const examples = detailExamples(enhancement, noteText, word);
   const root = rootHint(word.english);
   const lines = hintLines(hints);
-  const memoryAid = noteText ? noteSection(noteText, "记忆辅助") : null;
+  const memoryAid = extraAidLines(noteText ? noteSection(noteText, "记忆辅助") : null, lines);
   const noteBlocks: [string, string[] | null][] = noteText
     ? [
         ["", noteSection(noteText, "分析词义")],
@@ -182,7 +192,7 @@ export function WordDetail({ search }: { search: string }) {
       ]
     : [];
   const syn = synonyms(entry);
-  const conf = confusables(word.english, enhancement);
+  const conf = confusables(word.english, enhancement, hints?.confusing);
   const ease = word.ease_factor == null ? 0 : Math.round(word.ease_factor * 100) / 100;
   const studied = (word.total_reviews ?? 0) > 0;
   const practiceHref = `/sentence-practice?word=${encodeURIComponent(word.english)}`;
@@ -315,11 +325,12 @@ export function WordDetail({ search }: { search: string }) {
             </div>
           ))
         )}
-        {memoryAid ? (
+        {memoryAid.length ? (
           <div class="mt-2">
             <Lines lines={memoryAid} />
           </div>
-        ) : enhancement?.mnemonic ? (
+        ) : enhancement?.mnemonic && lines.length === 0 ? (
+          // Made from the same hints as the lines above: shown only in their place.
           <div class="mt-2 text-sm whitespace-pre-line">{enhancement.mnemonic}</div>
         ) : null}
         {enhancing ? <div class="text-xs text-slate-400">正在生成…</div> : null}

@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
 import {
   confusables,
+  extraAidLines,
   detailExamples,
   hintLines,
   noteSection,
@@ -86,6 +87,9 @@ describe("dictionary and tables", () => {
     expect(confusables("Effect", null)).toEqual(["affect"]);
     expect(confusables("apple", null)).toEqual([]);
     expect(confusables("effect", { confusables: ["x"] } as WordEnhancement)).toEqual(["x"]);
+    // Else the hints' look-alike group, without the word itself.
+    expect(confusables("adapt", null, ["adapt", "adopt", "adept"])).toEqual(["adopt", "adept"]);
+    expect(confusables("effect", null, ["other"])).toEqual(["affect"]);
   });
   it("lists the memory hints with the derivatives chained", () => {
     expect(
@@ -108,5 +112,18 @@ describe("dictionary and tables", () => {
     expect(wordIdOf("?id=12")).toBe(12);
     expect(wordIdOf("?id=abc")).toBe(0);
     expect(wordIdOf("")).toBe(0);
+  });
+});
+
+describe("extraAidLines", () => {
+  it("keeps only what the hint lines do not say", () => {
+    const lines: [string, string][] = [
+      ["谐音/词源", "princ-首要 → 原则"],
+      ["易混词", "principal"],
+    ];
+    expect(extraAidLines(["princ-首要 → 原则", "易混词：principal"], lines)).toEqual([]);
+    expect(extraAidLines(["princ-首要 → 原则", "联想：王子的原则"], lines)).toEqual(["联想：王子的原则"]);
+    expect(extraAidLines(null, lines)).toEqual([]);
+    expect(extraAidLines(["a", " "], [])).toEqual(["a"]);
   });
 });

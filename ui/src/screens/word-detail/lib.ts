@@ -145,10 +145,12 @@ const CONFUSABLE: Record<string, string> = {
   whether: "weather",
 };
 
-export function confusables(word: string, enhancement: WordEnhancement | null): string[] {
+export function confusables(word: string, enhancement: WordEnhancement | null, fromHints: string[] = []): string[] {
   if (enhancement?.confusables?.length) return enhancement.confusables;
   const other = CONFUSABLE[word.toLowerCase()];
-  return other ? [other] : [];
+  if (other) return [other];
+  // The memory hints' group of look-alike words, which the "记忆方法" card lists too.
+  return fromHints.filter((w) => w.toLowerCase() !== word.toLowerCase());
 }
 
 /** The lines of the "记忆方法" card, caption and text. */
@@ -163,6 +165,12 @@ export function hintLines(hints: MnemonicHints | null): [string, string][] {
   if (hints.stripHint) lines.push(["构词提示", hints.stripHint]);
   if (hints.confusing?.length) lines.push(["易混词", hints.confusing.join("、")]);
   return lines;
+}
+
+/** The note's memory-aid lines that the hint lines do not already say (both can come from the same tables). */
+export function extraAidLines(aid: string[] | null, lines: [string, string][]): string[] {
+  const said = new Set(lines.flatMap(([caption, text]) => [text.trim(), `${caption}：${text}`.trim()]));
+  return (aid ?? []).filter((line) => line.trim() && !said.has(line.trim()));
 }
 
 /** The word id of the address, or 0. */
