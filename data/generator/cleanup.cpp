@@ -202,6 +202,15 @@ std::string normalise_phonetic(std::string_view phonetic) {
         bool consonant = !after_j && (before_vowel || next.substr(0, 1) == "j");
         fixed += consonant ? 'j' : 'u';
     }
+    // ECDICT's older entries write the diphthongs with plain letters (steit, bɒi, gəu, taim,
+    // haus); current dictionaries write eɪ, ɔɪ, əʊ, aɪ, aʊ. Longest first, so that əu is not
+    // read as a plain u after ə.
+    static const std::pair<std::string_view, std::string_view> diphthongs[] = {
+        {"əu", "əʊ"}, {"ou", "əʊ"}, {"ɒi", "ɔɪ"}, {"ɔi", "ɔɪ"}, {"ei", "eɪ"}, {"ai", "aɪ"}, {"au", "aʊ"},
+    };
+    for (const auto& [old_form, current] : diphthongs)
+        for (size_t at = 0; (at = fixed.find(old_form, at)) != std::string::npos; at += current.size())
+            fixed.replace(at, old_form.size(), current);
     return fixed;
 }
 

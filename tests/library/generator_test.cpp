@@ -138,24 +138,31 @@ TEST(Generator, field_clean_ups) {
         {"'æ^nis", "ˈæɡnis"},     // ^ stands for ɡ
         {"bɔnɔ'mi:; (?@) bɔnә'mi:", "bɔnɔˈmiː; bɔnəˈmiː"},
         {",æb'dʌlə", "ˌæbˈdʌlə"},
-        {".æbdi'keiʃәn", "ˌæbdiˈkeiʃən"},
-        {"'eibrәhæm, -hәm", "ˈeibrəhæm, -həm"},
-        {"'ælɒi. ә'lɒi", "ˈælɒi, əˈlɒi"},
+        {".æbdi'keiʃәn", "ˌæbdiˈkeɪʃən"},
+        {"'eibrәhæm, -hәm", "ˈeɪbrəhæm, -həm"},
+        {"'ælɒi. ә'lɒi", "ˈælɔɪ, əˈlɔɪ"},
         {"[gi'lespi]", "giˈlespi"},
         {"\u00a0ə'lɑːmɪŋli", "əˈlɑːmɪŋli"},
         {"ɪˈmɚdʒənsi /ˈsɜːvɪsis/", "ɪˈmɚdʒənsi ˈsɜːvɪsis"},
         {"lɒ:", "lɔː"},  // ɒ: stands for ɔː
-        {"'kәubɒ:lt", "ˈkəubɔːlt"},
-        {"'ælɒi", "ˈælɒi"},
+        {"'kәubɒ:lt", "ˈkəʊbɔːlt"},
+        {"'ælɒi", "ˈælɔɪ"},
         // j for the vowel u: before a consonant, a stress mark or the end, and after another j.
         {"'wjlәn^ɔŋ, -^ɔ:ŋ", "ˈwulənɡɔŋ, -ɡɔːŋ"},
-        {"'әjpәn", "ˈəupən"},
-        {"pәj", "pəu"},
-        {"aj'^u:st", "auˈɡuːst"},
-        {"'pjjәrei", "ˈpjuərei"},
+        {"'әjpәn", "ˈəʊpən"},
+        {"pәj", "pəʊ"},
+        {"aj'^u:st", "aʊˈɡuːst"},
+        {"'pjjәrei", "ˈpjuəreɪ"},
         {"ju:", "juː"},
         {"'ʌnjәn", "ˈʌnjən"},
-        {"'rɔ:ri,'rәjri", "ˈrɔːri, ˈrəuri"},  // a comma before a stress mark separates variants
+        {"'rɔ:ri,'rәjri", "ˈrɔːri, ˈrəʊri"},  // a comma before a stress mark separates variants
+        // The older letters for the diphthongs.
+        {"steit", "steɪt"},
+        {"bɒi", "bɔɪ"},
+        {"gou", "gəʊ"},
+        {"taim", "taɪm"},
+        {"haus", "haʊs"},
+        {"ɪˈmɚdʒənsi", "ɪˈmɚdʒənsi"},  // current symbols are left alone
         {"", ""},
     };
     for (const auto& [in, out] : phonetics) EXPECT_EQ(normalise_phonetic(in), out) << in;
@@ -431,7 +438,7 @@ TEST(Generator, dictionary_database) {
                          "SELECT phonetic, translation, pos, collins, oxford, bnc, frq, exchange FROM words "
                          "WHERE word = 'quasar'");
     ASSERT_TRUE(st.executeStep());
-    EXPECT_EQ(st.getColumn(0).getString(), "ˈkweizɑː");
+    EXPECT_EQ(st.getColumn(0).getString(), "ˈkweɪzɑː");
     EXPECT_EQ(st.getColumn(1).getString(), "n. [天] 类星体");
     EXPECT_EQ(st.getColumn(2).getString(), "n:100");
     EXPECT_TRUE(st.getColumn(3).isNull());
