@@ -8,6 +8,7 @@
 //   listing:   BM_GetWordsThroughBridge (JSON text)  vs BM_Native_GetWords (JSON text)
 //   keep-alive: BM_TrivialKeptAlive                  vs BM_TrivialFreshConnection
 //   slow clients: BM_TrivialBesideTrickling/100      vs BM_TrivialBesideTrickling/0 (median_ms)
+//   memory:    BM_ResidentAfterLargeAnswers (resident MB before and after, and the peak)
 
 #include "core/ops/composition.h"
 #include "core/store/base64.h"
@@ -29,7 +30,9 @@
 #include <cctype>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <set>
 #include <thread>
@@ -363,6 +366,39 @@ void BM_Native_GetWords(benchmark::State& state) {
     state.counters["json_bytes"] = static_cast<double>(bytes);
 }
 
+// Resident memory (MB) of this process from /proc/self/status: "VmRSS" now, "VmHWM" its peak.
+double status_mb(const char* field) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    const std::string prefix = std::string(field) + ":";
+    while (std::getline(status, line))
+        if (line.rfind(prefix, 0) == 0) return std::atof(line.c_str() + prefix.size()) / 1024.0;
+    return 0;
+}
+
+// The large answers of the library and backup screens, five times each, through the bridge: the
+// memory they leave behind (resident after, less resident before) and the peak. Run it alone
+// (--benchmark_filter=Resident) for a meaningful peak.
+void BM_ResidentAfterLargeAnswers(benchmark::State& state) {
+    Served& s = first_run_served();
+    httplib::Client c("127.0.0.1", s.port);
+    c.set_keep_alive(true);
+    c.set_tcp_nodelay(true);
+    const core::json requests[] = {
+        {{"key", "words"}, {"args", {"", "", 1, "english", 9999}}},
+        {{"key", "wordsAll"}, {"args", core::json::array()}},
+        {{"key", "backupData"}, {"args", core::json::array()}},
+    };
+    s.invoke(c, {{"key", "getSettings"}, {"args", core::json::array()}});
+    const double before = status_mb("VmRSS");
+    for (auto _ : state)
+        for (int i = 0; i < 5; ++i)
+            for (const auto& r : requests) benchmark::DoNotOptimize(s.invoke(c, r));
+    state.counters["rss_before_mb"] = before;
+    state.counters["rss_after_mb"] = status_mb("VmRSS");
+    state.counters["peak_mb"] = status_mb("VmHWM");
+}
+
 void BM_TrivialKeptAlive(benchmark::State& state) {
     Served s(false);
     httplib::Client c("127.0.0.1", s.port);
@@ -449,6 +485,7 @@ BENCHMARK(BM_Native_FirstRunImport)->Unit(benchmark::kMillisecond)->Iterations(5
 BENCHMARK(BM_FirstRunImport)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_Native_GetWords)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GetWordsThroughBridge)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ResidentAfterLargeAnswers)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_TrivialFreshConnection)->Unit(benchmark::kMillisecond)->Iterations(50);
 BENCHMARK(BM_TrivialKeptAlive)->Unit(benchmark::kMillisecond)->Iterations(50);
 BENCHMARK(BM_TrivialBesideTrickling)->Arg(0)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(50);

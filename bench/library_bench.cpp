@@ -5,6 +5,7 @@
 #include "core/library/dictionaries.h"
 #include "core/library/words.h"
 #include "core/ops/composition.h"
+#include "core/store/json_rows.h"
 #include "shell/assets.h"
 
 #include <benchmark/benchmark.h>
@@ -33,7 +34,7 @@ std::unique_ptr<BenchCore> first_run_library() {
 
 void BM_Baseline_PersistFirstRunLibrary(benchmark::State& state) {
     auto b = first_run_library();
-    state.counters["words"] = static_cast<double>(b->core->call("wordsAll").size());
+    state.counters["words"] = static_cast<double>(core::expand_raw(b->core->call("wordsAll")).size());
     for (auto _ : state) b->core->store().persist();
 }
 
@@ -79,9 +80,8 @@ void BM_GetWords(benchmark::State& state) {
     const char* sort = kSorts[state.range(0)];
     state.SetLabel(sort);
     const core::json args = core::json::array({"", "", 1, sort, 50});
-    size_t rows = 0;
-    for (auto _ : state) rows = b->core->call("words", args).size();
-    state.counters["rows"] = static_cast<double>(rows);
+    for (auto _ : state) benchmark::DoNotOptimize(b->core->call("words", args));
+    state.counters["rows"] = static_cast<double>(core::expand_raw(b->core->call("words", args)).size());
 }
 
 void BM_GetWordsInTwoLevels(benchmark::State& state) {

@@ -1,6 +1,7 @@
 #include "shell/bridge.h"
 
 #include "core/store/error.h"
+#include "core/store/json_rows.h"
 #include "shell/speech.h"
 #include "shell/updater.h"
 
@@ -21,11 +22,20 @@ bool core_owned(const std::string& key) {
 }
 
 // The answer of a request that runs in the core or the shell: {"ok": true, "result": R} or
-// {"ok": false, "error": message}, HTTP 200 either way.
+// {"ok": false, "error": message}, HTTP 200 either way. A result that is ready JSON text goes
+// in as it is.
 Response envelope(const std::function<core::json()>& request) {
     core::json out = core::json::object();
     try {
         core::json result = request();
+        if (core::is_raw_json(result)) {
+            const std::string_view text = core::raw_json_text(result);
+            constexpr std::string_view head = R"({"ok":true,"result":)";
+            std::string body;
+            body.reserve(head.size() + text.size() + 1);
+            body.append(head).append(text) += '}';
+            return {200, "application/json", std::move(body)};
+        }
         out["ok"] = true;
         out["result"] = std::move(result);
     } catch (const std::exception& e) {

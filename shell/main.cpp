@@ -2,6 +2,7 @@
 
 #include "core/ops/composition.h"
 #include "core/store/error.h"
+#include "core/store/json_rows.h"
 #include "shell/assets.h"
 #include "shell/bridge.h"
 #include "shell/data_dir.h"
@@ -126,7 +127,10 @@ int run_call(const std::string& data_dir, const std::string& key, const std::vec
         app.core.wait_background();
         core::json result = app.core.call(key, args);
         app.core.wait_background();
-        std::cout << result.dump(-1, ' ', false, core::json::error_handler_t::replace) << std::endl;
+        if (core::is_raw_json(result))
+            std::cout << core::raw_json_text(result) << std::endl;
+        else
+            std::cout << result.dump(-1, ' ', false, core::json::error_handler_t::replace) << std::endl;
         return 0;
     } catch (const std::exception& e) {
         app.core.wait_background();

@@ -3,6 +3,7 @@
 
 #include "core/ops/composition.h"
 #include "core/store/clock.h"
+#include "core/store/json_rows.h"
 #include "core/store/kv_store.h"
 
 #include <cstdlib>
@@ -42,7 +43,10 @@ struct CoreFixture {
     }
     ~CoreFixture() { core::process_clock().set_fixed(std::nullopt); }
 
-    core::json call(const std::string& key, core::json args = core::json::array()) { return core->call(key, args); }
+    // Answers as values: a list the core gives as ready JSON text comes back parsed.
+    core::json call(const std::string& key, core::json args = core::json::array()) {
+        return core::expand_raw(core->call(key, args));
+    }
     // A key as stored once the work left for after the answers (automatic backups) is done.
     std::optional<std::string> stored(const std::string& key) {
         core->wait_background();

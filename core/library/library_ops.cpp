@@ -8,17 +8,18 @@
 #include "core/ops/handlers.h"
 #include "core/progress/stats.h"
 #include "core/store/backups.h"
+#include "core/store/json_rows.h"
 
 namespace core::ops {
 
 json getWords(Core& c, const args::getWords& a) {
-    return core::getWords(c.store(), a.search, a.levels, a.page, a.sort, a.page_size);
+    return raw_json(core::getWords(c.store(), a.search, a.levels, a.page, a.sort, a.page_size));
 }
 json getAllWords(Core& c, const args::getAllWords& a) {
-    return core::getAllWords(c.store(), a.levels, a.status, a.sort);
+    return raw_json(core::getAllWords(c.store(), a.levels, a.status, a.sort));
 }
 json getNewWords(Core& c, const args::getNewWords& a) {
-    return core::getNewWords(c.store(), c.clock().day_key(), a.levels);
+    return raw_json(core::getNewWords(c.store(), c.clock().day_key(), a.levels));
 }
 json addWord(Core& c, const args::addWord& a) { return core::addWord(c.store(), a.word); }
 json deleteWord(Core& c, const args::deleteWord& a) { return core::deleteWord(c.store(), a.word_id); }

@@ -19,12 +19,6 @@ namespace {
 // Placeholders per statement when a list of values is bound; well under SQLite's limit.
 constexpr size_t kChunk = 10000;
 
-json rows_json(std::vector<json> rows) {
-    json out = json::array();
-    for (auto& r : rows) out.push_back(std::move(r));
-    return out;
-}
-
 std::string placeholders(size_t n) {
     std::string s;
     for (size_t i = 0; i < n; ++i) s += i ? ",?" : "?";
@@ -58,8 +52,8 @@ std::int64_t registerWord(Store& store, const std::string& insert_sql, const Par
     return registerWord(store, insert_sql, params, getDefaultAlgorithm(store));
 }
 
-json getWords(Store& store, const std::string& search, const std::string& levels, std::int64_t page,
-              const std::string& sort, std::int64_t page_size) {
+std::string getWords(Store& store, const std::string& search, const std::string& levels, std::int64_t page,
+                     const std::string& sort, std::int64_t page_size) {
     std::string sql =
         "SELECT w.*, r.is_learned, r.ease_factor, r.interval_days, r.next_review, r.total_reviews, r.is_blocked, "
         "r.phase FROM words w LEFT JOIN reviews r ON w.id = r.word_id WHERE 1=1";
@@ -81,10 +75,10 @@ json getWords(Store& store, const std::string& search, const std::string& levels
     } else {
         sql += " LIMIT 9999";
     }
-    return rows_json(store.query(sql, params));
+    return store.query_json(sql, params);
 }
 
-json getAllWords(Store& store, const std::string& levels, const std::string& status, const std::string& sort) {
+std::string getAllWords(Store& store, const std::string& levels, const std::string& status, const std::string& sort) {
     std::string sql =
         "SELECT w.*, COALESCE(r.total_reviews, 0) as total_reviews, r.is_learned, r.is_blocked, r.phase "
         "FROM words w LEFT JOIN reviews r ON w.id = r.word_id WHERE 1=1";
@@ -97,10 +91,10 @@ json getAllWords(Store& store, const std::string& levels, const std::string& sta
     else if (status == "paused")  // taken out of reviewing by a scheduler, until resumed
         sql += " AND (COALESCE(r.is_blocked, 0) = 1 OR r.phase = 'suspended')";
     sql += word_order(sort, WordListing::all_words);
-    return rows_json(store.query(sql, params));
+    return store.query_json(sql, params);
 }
 
-json getNewWords(Store& store, const std::string& day, const std::string& levels) {
+std::string getNewWords(Store& store, const std::string& day, const std::string& levels) {
     // The day's allowance (a daily_new_words that is not a number counts as the default here).
     const std::int64_t limit = new_word_allowance(store, day, UnreadableDaily::Default).allowance;
     const std::string scope = levels.empty() ? getSetting(store, "study_level", "") : levels;
@@ -112,7 +106,7 @@ json getNewWords(Store& store, const std::string& day, const std::string& levels
     sql += word_order(getSetting(store, "word_sort", "default"), WordListing::new_words);
     sql += " LIMIT ?";
     params.emplace_back(limit);
-    return rows_json(store.query(sql, params));
+    return store.query_json(sql, params);
 }
 
 json addWord(Store& store, const json& record) {

@@ -19,16 +19,18 @@ std::int64_t registerWord(Store& store, const std::string& insert_sql, const Par
 // The same with the learner's default algorithm.
 std::int64_t registerWord(Store& store, const std::string& insert_sql, const Params& params);
 
+// These three lists answer with their rows as JSON text (an array of records), written straight
+// from the query.
 // Library rows joined with review fields: search text (LIKE on english and chinese), level list,
 // page (default sort only), sort ("" = setting word_sort), page size.
-json getWords(Store& store, const std::string& search, const std::string& levels, std::int64_t page,
-              const std::string& sort, std::int64_t page_size);
+std::string getWords(Store& store, const std::string& search, const std::string& levels, std::int64_t page,
+                     const std::string& sort, std::int64_t page_size);
 // The whole matching library; status "learned" or "new" filters by total_reviews, "paused" keeps
 // the words a scheduler blocked or suspended.
-json getAllWords(Store& store, const std::string& levels, const std::string& status, const std::string& sort);
+std::string getAllWords(Store& store, const std::string& levels, const std::string& status, const std::string& sort);
 // Words never reviewed, in the level list (else the study scope), as many as the new-word
 // allowance of the day key `day` leaves.
-json getNewWords(Store& store, const std::string& day, const std::string& levels);
+std::string getNewWords(Store& store, const std::string& day, const std::string& levels);
 
 json addWord(Store& store, const json& record);
 json deleteWord(Store& store, std::int64_t id);

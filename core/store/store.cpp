@@ -2,6 +2,7 @@
 
 #include "core/store/base64.h"
 #include "core/store/error.h"
+#include "core/store/json_rows.h"
 #include "core/store/validation.h"
 
 #include <SQLiteCpp/Statement.h>
@@ -168,6 +169,59 @@ std::vector<json> Store::query(const std::string& sql, const Params& params) {
         rows.push_back(std::move(row));
     }
     return rows;
+}
+
+std::string Store::query_json(const std::string& sql, const Params& params) {
+    if (!db_) return "[]";
+    Prepared st = prepared(sql, params);
+    // Each name once, at its first place, holding its last column's value (as in `query`);
+    // the key text is escaped once for all rows.
+    struct Field {
+        std::string key;
+        int column;
+    };
+    std::vector<Field> fields;
+    const int n = st->getColumnCount();
+    for (int c = 0; c < n; ++c) {
+        const std::string_view name = st->getColumnName(c);
+        std::string key;
+        append_json_string(key, name);
+        key += ':';
+        auto same = std::find_if(fields.begin(), fields.end(), [&](const Field& f) { return f.key == key; });
+        if (same != fields.end())
+            same->column = c;
+        else
+            fields.push_back({std::move(key), c});
+    }
+    std::string out = "[";
+    while (st->executeStep()) {
+        if (out.size() > 1) out += ',';
+        char sep = '{';
+        for (const auto& f : fields) {
+            out += sep;
+            sep = ',';
+            out += f.key;
+            const SQLite::Column col = st->getColumn(f.column);
+            switch (col.getType()) {
+                case SQLITE_INTEGER:
+                    append_json_number(out, static_cast<std::int64_t>(col.getInt64()));
+                    break;
+                case SQLITE_FLOAT:
+                    append_json_number(out, col.getDouble());
+                    break;
+                case SQLITE_NULL:
+                    out += "null";
+                    break;
+                default: {  // text, and a blob's bytes as text
+                    const char* bytes = static_cast<const char*>(col.getBlob());
+                    append_json_string(out, std::string_view(bytes ? bytes : "", static_cast<size_t>(col.getBytes())));
+                }
+            }
+        }
+        out += sep == '{' ? "{}" : "}";
+    }
+    out += ']';
+    return out;
 }
 
 void Store::run(const std::string& sql, const Params& params) {

@@ -63,6 +63,9 @@ public:
     // Rows as records from column name to value; a later column of the same name wins.
     // No open database: no rows.
     std::vector<json> query(const std::string& sql, const Params& params = {});
+    // The same rows written straight into JSON text: an array of objects, as `query` would give
+    // them dumped. No open database: "[]".
+    std::string query_json(const std::string& sql, const Params& params = {});
     // One write statement; marks a persist as pending. No open database: nothing.
     void run(const std::string& sql, const Params& params = {});
     // Id of the last inserted row of this connection.

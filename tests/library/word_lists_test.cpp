@@ -240,7 +240,7 @@ TEST(WordLists, first_run_import_fills_an_empty_library_once) {
         f.f.core->wait_background();
         EXPECT_EQ(levels_of(f), "cet4:2 cet6:1 gre:1 ");
         auto restarted = core::make_core(f.f.kv, core::process_clock(), nullptr);  // the stored image has them
-        EXPECT_EQ(restarted->call("wordsAll").size(), 4u);
+        EXPECT_EQ(core::expand_raw(restarted->call("wordsAll")).size(), 4u);
     }
     {
         // A library that has words by the time the import looks gets nothing.
@@ -269,14 +269,14 @@ TEST(WordLists, first_run_import_fills_an_empty_library_once) {
         EXPECT_EQ(restarted->call("importStatus")["running"], true);
         restarted->wait_background();
         EXPECT_EQ(restarted->call("importStatus"), json({{"running", false}, {"done", 3}, {"total", 3}, {"words", 2}}));
-        EXPECT_EQ(restarted->call("wordsAll").size(), 5u);
+        EXPECT_EQ(core::expand_raw(restarted->call("wordsAll")).size(), 5u);
         // Done is done: a later start imports nothing again.
         restarted->call("deleteLevel", json::array({"gre"}));
         auto third = core::make_core(f.f.kv, core::process_clock(), &f.assets);
         third->call("getSettings");
         third->wait_background();
         EXPECT_EQ(third->call("importStatus")["running"], false);
-        EXPECT_EQ(third->call("wordsAll").size(), 4u);
+        EXPECT_EQ(core::expand_raw(third->call("wordsAll")).size(), 4u);
     }
     {
         // A missing list does not stop the others.
