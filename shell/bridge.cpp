@@ -95,6 +95,10 @@ std::string error_body(const std::string& message) {
 }
 
 Response Bridge::invoke(std::string_view body) {
+    // Blocks of a megabyte or more (a long list's text, its answer) are mapped on their own, so
+    // that they go back to the system when freed instead of raising the heap for good.
+    static const bool large_blocks_mapped = mallopt(M_MMAP_THRESHOLD, 1 << 20) == 1;
+    (void)large_blocks_mapped;
     if (auto why = json_shape_error(body); !why.empty()) return {400, "application/json", error_body(why)};
     core::json request = core::json::parse(body, nullptr, false);
     if (request.is_discarded()) return {400, "application/json", error_body("request body is not JSON")};
