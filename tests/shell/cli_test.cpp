@@ -75,6 +75,9 @@ TEST(Cli, call_prints_one_line_of_json_or_fails_by_kind) {
         {{"call", "addWord", R"({"english":"pear"})"}, 0, "\"id\":2", ""},
         {{"call", "bulkDelete", "[1,2]"}, 0, "\"count\":2", ""},
         {{"call", "wordsAll"}, 0, "[]", ""},
+        // A list written as text straight from its query prints as one line, escaped.
+        {{"call", "addWord", R"({"english":"say \"hi\"\t"})"}, 0, "\"success\":true", ""},
+        {{"call", "words"}, 0, R"("english":"say \"hi\"\t")", ""},
         {{"call", "review", "1e308", "4"}, 1, "", "invalid argument word_id: 1e+308 is out of range"},
         {{"call", "getSettings", "{bad json"}, 2, "", "not JSON"},
         {{"call", "getSettings", std::string(60000, '[') + std::string(60000, ']')}, 2, "", "nested too deeply"},
