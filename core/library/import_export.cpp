@@ -1,11 +1,10 @@
 #include "core/library/import_export.h"
 
+#include "core/library/headword_set.h"
 #include "core/library/words.h"
 #include "core/scheduling/algorithm.h"
 #include "core/store/error.h"
 #include "core/store/text.h"
-
-#include <unordered_set>
 
 namespace core {
 
@@ -199,14 +198,24 @@ InputRows ankiTsvRows(const std::string& input) {
     return rows;
 }
 
+namespace {
+
+// How many words the library holds, for sizing a set of its headwords once.
+size_t headword_count(Store& store) {
+    const auto rows = store.query("SELECT COUNT(*) AS c FROM words");
+    return rows.empty() ? 0 : static_cast<size_t>(rows[0]["c"].get<std::int64_t>());
+}
+
 // From this many rows an import is saved as a whole image rather than row by row.
 constexpr size_t kBulkRows = 1000;
 
+}  // namespace
+
 ImportCounts importRows(Store& store, const InputRows& rows, const std::string& level_tag) {
     ImportCounts counts;
-    std::unordered_set<std::string> known;
-    for (auto& r : store.query("SELECT english FROM words"))
-        if (r["english"].is_string()) known.insert(r["english"].get<std::string>());
+    HeadwordSet known(headword_count(store) + rows.size());
+    store.each_text("SELECT english FROM words WHERE english IS NOT NULL", {},
+                    [&](std::string_view english) { known.insert(english); });
     const std::string algorithm = getDefaultAlgorithm(store);
     const std::string tag = trimmed(level_tag);
     if (rows.size() >= kBulkRows) store.begin_bulk_write();
@@ -217,7 +226,7 @@ ImportCounts importRows(Store& store, const InputRows& rows, const std::string& 
             ++counts.unreadable;
             continue;
         }
-        if (!known.insert(english).second) {
+        if (!known.insert(english)) {
             ++counts.present;
             continue;
         }

@@ -1,5 +1,7 @@
 #include "core/library/word_lists.h"
 
+#include "core/library/headword_set.h"
+
 #include "core/library/words.h"
 #include "core/scheduling/algorithm.h"
 #include "core/store/core.h"
@@ -14,7 +16,6 @@
 #include <optional>
 #include <set>
 #include <thread>
-#include <unordered_set>
 
 namespace core {
 
@@ -110,9 +111,9 @@ json outcome(bool success, std::int64_t count) {
 
 // The library's headwords, read once: cheaper than looking up each of a list's thousands of
 // words.
-std::unordered_set<std::string> stored_headwords(Store& store) {
-    std::unordered_set<std::string> found;
-    for (const auto& row : store.query("SELECT english FROM words")) found.insert(row_text(row, "english"));
+HeadwordSet stored_headwords(Store& store) {
+    HeadwordSet found;
+    store.each_text("SELECT english FROM words", {}, [&](std::string_view english) { found.insert(english); });
     return found;
 }
 
@@ -184,13 +185,13 @@ json importWordList(Store& store, const WordListFile& file) {
         }
 
         // Each headword once: not when the library has it, and only at its first occurrence.
-        std::unordered_set<std::string> skip = stored_headwords(store);
+        HeadwordSet skip = stored_headwords(store);
         const std::string algorithm = getDefaultAlgorithm(store);
         std::int64_t count = 0;
         store.begin_bulk_write();
         Store::Transaction tx(store);
         for (size_t i = 0; i < words.size(); ++i) {
-            if (!skip.insert(words[i]).second) continue;
+            if (!skip.insert(words[i])) continue;
             const json& e = *entries[i];
             SqlValue rank = std::int64_t{99999};
             if (auto it = e.find("frequency_rank"); it != e.end() && it->is_number())

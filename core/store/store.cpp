@@ -224,6 +224,16 @@ std::string Store::query_json(const std::string& sql, const Params& params) {
     return out;
 }
 
+void Store::each_text(const std::string& sql, const Params& params, const std::function<void(std::string_view)>& use) {
+    if (!db_) return;
+    Prepared st = prepared(sql, params);
+    while (st->executeStep()) {
+        const SQLite::Column column = st->getColumn(0);
+        const char* text = column.getText("");
+        use(std::string_view(text, static_cast<size_t>(column.getBytes())));
+    }
+}
+
 void Store::run(const std::string& sql, const Params& params) {
     if (!db_) return;
     exec_direct(sql, params);

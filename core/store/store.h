@@ -63,6 +63,9 @@ public:
     // Rows as records from column name to value; a later column of the same name wins.
     // No open database: no rows.
     std::vector<json> query(const std::string& sql, const Params& params = {});
+    // Calls `use` with the first column of every row as text (NULL as ""), valid during the
+    // call: one column of many rows read without a record per row.
+    void each_text(const std::string& sql, const Params& params, const std::function<void(std::string_view)>& use);
     // The same rows written straight into JSON text: an array of objects, as `query` would give
     // them dumped. No open database: "[]".
     std::string query_json(const std::string& sql, const Params& params = {});
