@@ -13,7 +13,9 @@ namespace shell {
 class DynamicLibrary {
 public:
     // Opens `soname` (e.g. "libcurl.so.4"); `is_open` says whether that worked, `error` why not.
-    explicit DynamicLibrary(const char* soname) : handle_(dlopen(soname, RTLD_NOW | RTLD_LOCAL)) {
+    // The library stays mapped until the process ends (RTLD_NODELETE): the speech engine and
+    // libcurl keep threads and exit handlers of their own that must not outlive their code.
+    explicit DynamicLibrary(const char* soname) : handle_(dlopen(soname, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE)) {
         if (!handle_) {
             const char* why = dlerror();
             error_ = why ? why : std::string("cannot load ") + soname;
