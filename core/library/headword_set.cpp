@@ -62,4 +62,13 @@ void HeadwordSet::grow() {
     }
 }
 
+HeadwordSet library_headwords(Store& store, size_t room_for_more) {
+    const auto rows = store.query("SELECT COUNT(*) AS c FROM words");
+    const size_t stored = rows.empty() ? 0 : static_cast<size_t>(rows[0]["c"].get<std::int64_t>());
+    HeadwordSet set(stored + room_for_more);
+    store.each_text("SELECT english FROM words WHERE english IS NOT NULL", {},
+                    [&](std::string_view english) { set.insert(english); });
+    return set;
+}
+
 }  // namespace core

@@ -3,6 +3,8 @@
 // addressing over one buffer of text, so that reading a library of 100 000 words into it costs
 // no allocation per word (a node-based set spent more on its nodes than on the words).
 
+#include "core/store/store.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -34,5 +36,9 @@ private:
     std::vector<std::uint32_t> starts_;  // where each word begins in text_; it ends where the next begins
     std::vector<Slot> slots_;            // a power of two, at most half full
 };
+
+// The library's headwords, read once (one column, no record per row), with room for
+// `room_for_more` words an import may add.
+HeadwordSet library_headwords(Store& store, size_t room_for_more = 0);
 
 }  // namespace core

@@ -200,12 +200,6 @@ InputRows ankiTsvRows(const std::string& input) {
 
 namespace {
 
-// How many words the library holds, for sizing a set of its headwords once.
-size_t headword_count(Store& store) {
-    const auto rows = store.query("SELECT COUNT(*) AS c FROM words");
-    return rows.empty() ? 0 : static_cast<size_t>(rows[0]["c"].get<std::int64_t>());
-}
-
 // From this many rows an import is saved as a whole image rather than row by row.
 constexpr size_t kBulkRows = 1000;
 
@@ -213,9 +207,7 @@ constexpr size_t kBulkRows = 1000;
 
 ImportCounts importRows(Store& store, const InputRows& rows, const std::string& level_tag) {
     ImportCounts counts;
-    HeadwordSet known(headword_count(store) + rows.size());
-    store.each_text("SELECT english FROM words WHERE english IS NOT NULL", {},
-                    [&](std::string_view english) { known.insert(english); });
+    HeadwordSet known = library_headwords(store, rows.size());
     const std::string algorithm = getDefaultAlgorithm(store);
     const std::string tag = trimmed(level_tag);
     if (rows.size() >= kBulkRows) store.begin_bulk_write();

@@ -109,12 +109,10 @@ json outcome(bool success, std::int64_t count) {
     return out;
 }
 
-// The library's headwords, read once: cheaper than looking up each of a list's thousands of
-// words.
-HeadwordSet stored_headwords(Store& store) {
-    HeadwordSet found;
-    store.each_text("SELECT english FROM words", {}, [&](std::string_view english) { found.insert(english); });
-    return found;
+// Whether the library holds words of `level`: such a list is not imported again.
+bool level_present(Store& store, const std::string& level) {
+    auto present = store.query("SELECT COUNT(*) as c FROM words WHERE level = ?", {level});
+    return !present.empty() && row_int(present[0], "c") > 0;
 }
 
 }  // namespace
@@ -163,8 +161,7 @@ WordListFile read_word_list(const Assets* assets, const std::string& filename) {
 
 json importWordList(Store& store, const WordListFile& file) {
     const std::string level = stem_of(file.filename);
-    auto present = store.query("SELECT COUNT(*) as c FROM words WHERE level = ?", {level});
-    if (!present.empty() && row_int(present[0], "c") > 0) return outcome(true, 0);
+    if (level_present(store, level)) return outcome(true, 0);
     if (!file.problem.empty()) {
         warn("[WordList] " + file.problem);
         return outcome(false, 0);
@@ -185,7 +182,7 @@ json importWordList(Store& store, const WordListFile& file) {
         }
 
         // Each headword once: not when the library has it, and only at its first occurrence.
-        HeadwordSet skip = stored_headwords(store);
+        HeadwordSet skip = library_headwords(store);
         const std::string algorithm = getDefaultAlgorithm(store);
         std::int64_t count = 0;
         store.begin_bulk_write();
@@ -215,9 +212,8 @@ json importWordList(Store& store, const WordListFile& file) {
 }
 
 json importWordList(Store& store, const Assets* assets, const std::string& filename) {
-    const std::string level = stem_of(filename);
-    auto present = store.query("SELECT COUNT(*) as c FROM words WHERE level = ?", {level});
-    if (!present.empty() && row_int(present[0], "c") > 0) return outcome(true, 0);
+    // A list already in the library is not read at all.
+    if (level_present(store, stem_of(filename))) return outcome(true, 0);
     return importWordList(store, read_word_list(assets, filename));
 }
 
