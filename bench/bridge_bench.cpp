@@ -10,8 +10,8 @@
 //   slow clients: BM_TrivialBesideTrickling/100      vs BM_TrivialBesideTrickling/0 (median_ms)
 //   memory:    BM_ResidentAfterLargeAnswers (resident MB before and after, and the peak)
 
-#include "core/ops/composition.h"
-#include "core/store/base64.h"
+#include "core/app/composition.h"
+#include "core/base/base64.h"
 #include "core/store/kv_store.h"
 #include "core/store/validation.h"
 #include "shell/assets.h"

@@ -2,8 +2,8 @@
 // one of 100 000 words. The import step reads the library's headwords once, so the ratio
 // should stay near 1. Also the size of the automatic-backup list for a 50 000-word library.
 
+#include "core/app/composition.h"
 #include "core/library/import_export.h"
-#include "core/ops/composition.h"
 #include "core/store/backups.h"
 
 #include <benchmark/benchmark.h>

@@ -2,10 +2,10 @@
 // listing a 50 000-word library by each sort, and opening the built-in dictionary. The baseline
 // is one persist of the first-run library, so the figures read as multiples of it.
 
+#include "core/app/composition.h"
+#include "core/base/json_rows.h"
 #include "core/library/dictionaries.h"
 #include "core/library/words.h"
-#include "core/ops/composition.h"
-#include "core/store/json_rows.h"
 #include "shell/assets.h"
 
 #include <benchmark/benchmark.h>

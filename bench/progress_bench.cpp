@@ -1,10 +1,10 @@
 // The statistics behind the home screen and the wrong-word book on a large library with a
 // year-long streak: 50 000 words, 20 000 of them reviewed, 365 days of counters, 500 errors.
 
+#include "core/base/clock.h"
 #include "core/progress/achievements.h"
 #include "core/progress/stats.h"
 #include "core/scheduling/wrong_words.h"
-#include "core/store/clock.h"
 #include "core/store/settings.h"
 #include "core/store/store.h"
 

@@ -1,7 +1,7 @@
 // One review through advancedReview with and without its persist, and the due queue on a
 // 50 000-word library with 20 000 words reviewed (the tables have no secondary indexes).
 
-#include "core/ops/composition.h"
+#include "core/app/composition.h"
 #include "core/scheduling/due.h"
 #include "core/scheduling/review.h"
 

@@ -1,8 +1,8 @@
 // Persisting the learner's database, part by part, for a 12 000-word library; and the cost
 // of one call through the Operation table.
 
-#include "core/ops/composition.h"
-#include "core/store/base64.h"
+#include "core/app/composition.h"
+#include "core/base/base64.h"
 #include "core/store/settings.h"
 
 #include <benchmark/benchmark.h>

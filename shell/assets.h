@@ -2,7 +2,7 @@
 // The embedded asset table: every file of the user interface and every built-in data file,
 // Brotli-compressed and linked into the executable, looked up by URL path.
 
-#include "core/store/assets.h"
+#include "core/base/assets.h"
 
 #include <cstdint>
 #include <optional>

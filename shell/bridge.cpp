@@ -1,7 +1,7 @@
 #include "shell/bridge.h"
 
-#include "core/store/error.h"
-#include "core/store/json_rows.h"
+#include "core/base/error.h"
+#include "core/base/json_rows.h"
 #include "shell/speech.h"
 #include "shell/updater.h"
 

@@ -2,7 +2,7 @@
 // The bridge between the user interface and the core: the same requests in both modes
 // (loopback HTTP in browser mode, the custom scheme in desktop mode).
 
-#include "core/store/core.h"
+#include "core/runtime/core.h"
 #include "shell/assets.h"
 
 #include <string>

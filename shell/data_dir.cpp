@@ -1,6 +1,6 @@
 #include "shell/data_dir.h"
 
-#include "core/store/error.h"
+#include "core/base/error.h"
 
 #include <fcntl.h>
 #include <sys/file.h>

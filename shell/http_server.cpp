@@ -1,6 +1,6 @@
 #include "shell/http_server.h"
 
-#include "core/store/error.h"
+#include "core/base/error.h"
 #include "shell/http_connection.h"
 
 #include <httplib.h>

@@ -1,8 +1,8 @@
 // lexiwell: desktop mode (falls back to browser mode), `serve`, `call KEY [ARG ...]`, `report`.
 
-#include "core/ops/composition.h"
-#include "core/store/error.h"
-#include "core/store/json_rows.h"
+#include "core/app/composition.h"
+#include "core/base/error.h"
+#include "core/base/json_rows.h"
 #include "shell/assets.h"
 #include "shell/bridge.h"
 #include "shell/data_dir.h"
@@ -32,6 +32,12 @@ struct App {
           core(kv, core::process_clock(), &shell::embedded_assets(), core::operation_table()),
           updater(shell::build_update_defaults(), shell::make_platform_installer(), data_dir / "update.json"),
           bridge(core, kv, &shell::embedded_assets(), &updater) {
+        // LEXIWELL_SEED fixes every random choice, for tests and the recorded answers.
+        if (const char* seed = std::getenv("LEXIWELL_SEED"); seed && *seed) {
+            const auto value = std::strtoull(seed, nullptr, 10);
+            core.rng().seed(value);
+            core::seed_sql_random(static_cast<unsigned>(value));
+        }
         core::install_modules(core, core_options());
     }
 

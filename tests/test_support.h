@@ -1,9 +1,9 @@
 #pragma once
 // Fixtures shared by the C++ tests: a core on a memory key-value store with a fixed clock.
 
-#include "core/ops/composition.h"
-#include "core/store/clock.h"
-#include "core/store/json_rows.h"
+#include "core/app/composition.h"
+#include "core/base/clock.h"
+#include "core/base/json_rows.h"
 #include "core/store/kv_store.h"
 
 #include <cstdlib>

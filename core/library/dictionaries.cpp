@@ -1,8 +1,8 @@
 #include "core/library/dictionaries.h"
 
-#include "core/store/core.h"
-#include "core/store/row.h"
-#include "core/store/text.h"
+#include "core/base/row.h"
+#include "core/base/text.h"
+#include "core/runtime/core.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>

@@ -3,7 +3,7 @@
 // examples.db), opened in memory from the asset table on first use and kept for the run, and
 // the lookups over them and over the learner's library.
 
-#include "core/store/assets.h"
+#include "core/base/assets.h"
 #include "core/store/store.h"
 
 #include <map>

@@ -2,10 +2,10 @@
 
 #include "core/library/word_hint_tables.h"
 
-#include "core/practice/regex.h"
-#include "core/store/error.h"
-#include "core/store/row.h"
-#include "core/store/text.h"
+#include "core/base/error.h"
+#include "core/base/regex.h"
+#include "core/base/row.h"
+#include "core/base/text.h"
 
 #include <algorithm>
 #include <cstring>

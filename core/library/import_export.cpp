@@ -1,10 +1,10 @@
 #include "core/library/import_export.h"
 
+#include "core/base/error.h"
+#include "core/base/text.h"
 #include "core/library/headword_set.h"
 #include "core/library/words.h"
 #include "core/scheduling/algorithm.h"
-#include "core/store/error.h"
-#include "core/store/text.h"
 
 namespace core {
 

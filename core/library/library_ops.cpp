@@ -1,14 +1,15 @@
 // Operations of the word library: the learner's words, the built-in lists and the dictionaries.
 
+#include "core/base/json_rows.h"
 #include "core/library/dictionaries.h"
 #include "core/library/enrichment.h"
 #include "core/library/import_export.h"
 #include "core/library/word_lists.h"
 #include "core/library/words.h"
-#include "core/ops/handlers.h"
 #include "core/progress/stats.h"
+#include "core/runtime/auto_backup_writer.h"
+#include "core/runtime/handlers.h"
 #include "core/store/backups.h"
-#include "core/store/json_rows.h"
 
 namespace core::ops {
 

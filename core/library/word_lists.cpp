@@ -2,11 +2,11 @@
 
 #include "core/library/headword_set.h"
 
+#include "core/base/row.h"
+#include "core/base/text.h"
 #include "core/library/words.h"
+#include "core/runtime/core.h"
 #include "core/scheduling/algorithm.h"
-#include "core/store/core.h"
-#include "core/store/row.h"
-#include "core/store/text.h"
 
 #include <cctype>
 #include <chrono>

@@ -3,7 +3,7 @@
 // screens show, importing a list or a textbook unit, and the first-run import into an empty
 // library.
 
-#include "core/store/assets.h"
+#include "core/base/assets.h"
 #include "core/store/store.h"
 
 #include <atomic>

@@ -1,10 +1,10 @@
 #include "core/library/words.h"
 
+#include "core/base/row.h"
+#include "core/base/text.h"
 #include "core/scheduling/algorithm.h"
 #include "core/scheduling/new_word_allowance.h"
-#include "core/store/row.h"
 #include "core/store/settings.h"
-#include "core/store/text.h"
 #include "core/store/word_order.h"
 
 #include <algorithm>

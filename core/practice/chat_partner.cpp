@@ -2,10 +2,10 @@
 
 #include "core/practice/chat_partner.h"
 
-#include "core/practice/regex.h"
+#include "core/base/regex.h"
+#include "core/base/text.h"
 #include "core/practice/slots.h"
 #include "core/practice/tagger.h"
-#include "core/store/text.h"
 
 #include <optional>
 #include <set>

@@ -3,7 +3,7 @@
 // the conversation, part-of-speech patterns, sentence patterns, sentiment, topics, general
 // prompts); the first layer with a reply answers. Keeps no state between messages.
 
-#include "core/store/rng.h"
+#include "core/base/rng.h"
 
 #include <string>
 #include <vector>

@@ -3,8 +3,8 @@
 // "/conversation-gen.json" filled from its own and the shared pools, or a fixed dialogue of the
 // chosen topic.
 
-#include "core/store/assets.h"
-#include "core/store/rng.h"
+#include "core/base/assets.h"
+#include "core/base/rng.h"
 #include "core/store/store.h"
 
 #include <optional>

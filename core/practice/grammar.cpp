@@ -1,8 +1,8 @@
 #include "core/practice/grammar.h"
 
-#include "core/practice/regex.h"
+#include "core/base/regex.h"
+#include "core/base/text.h"
 #include "core/practice/tagger.h"
-#include "core/store/text.h"
 
 #include <algorithm>
 #include <functional>

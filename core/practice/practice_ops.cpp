@@ -2,8 +2,8 @@
 // conversation and the chat partner; the grammar checker, the part-of-speech tags and the
 // pronunciation checker.
 
+#include "core/base/row.h"
 #include "core/library/dictionaries.h"
-#include "core/ops/handlers.h"
 #include "core/practice/chat_partner.h"
 #include "core/practice/conversation.h"
 #include "core/practice/grammar.h"
@@ -12,7 +12,7 @@
 #include "core/practice/reading.h"
 #include "core/practice/tagger.h"
 #include "core/practice/vocab_test.h"
-#include "core/store/row.h"
+#include "core/runtime/handlers.h"
 
 #include <optional>
 

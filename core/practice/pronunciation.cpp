@@ -1,7 +1,7 @@
 #include "core/practice/pronunciation.h"
 
-#include "core/practice/regex.h"
-#include "core/store/text.h"
+#include "core/base/regex.h"
+#include "core/base/text.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
 #include "core/practice/quiz.h"
 
-#include "core/store/row.h"
+#include "core/base/row.h"
+#include "core/base/text.h"
 #include "core/store/settings.h"
-#include "core/store/text.h"
 
 #include <algorithm>
 #include <cmath>

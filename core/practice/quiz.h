@@ -3,7 +3,7 @@
 // listening) and the closing of a finished quiz, which awards experience points and counts the
 // quiz for the daily tasks and achievements.
 
-#include "core/store/rng.h"
+#include "core/base/rng.h"
 #include "core/store/store.h"
 
 #include <cstdint>

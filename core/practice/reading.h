@@ -2,8 +2,8 @@
 // Reading practice: comprehension passages from the article pool or the passage templates, and
 // the words of a pasted text, counted and added to the library as words of level "reading".
 
-#include "core/store/assets.h"
-#include "core/store/rng.h"
+#include "core/base/assets.h"
+#include "core/base/rng.h"
 #include "core/store/store.h"
 
 #include <optional>

@@ -3,7 +3,7 @@
 // each name is drawn once per text set and reused, values may hold slots themselves, and a slot
 // with no value (or one that leads back to itself) stays as written.
 
-#include "core/store/rng.h"
+#include "core/base/rng.h"
 
 #include <nlohmann/json.hpp>
 

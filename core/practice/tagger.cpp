@@ -1,6 +1,6 @@
 #include "core/practice/tagger.h"
 
-#include "core/store/text.h"
+#include "core/base/text.h"
 
 #include <algorithm>
 #include <array>

@@ -1,6 +1,6 @@
 #include "core/practice/vocab_test.h"
 
-#include "core/store/row.h"
+#include "core/base/row.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,7 +2,7 @@
 // The vocabulary size test: a yes/no recognition task over library words mixed with
 // pseudo-words; claimed pseudo-words are subtracted to correct for guessing.
 
-#include "core/store/rng.h"
+#include "core/base/rng.h"
 #include "core/store/store.h"
 
 #include <array>

@@ -1,8 +1,8 @@
 #include "core/progress/achievements.h"
 
+#include "core/base/row.h"
 #include "core/progress/stats.h"
 #include "core/scheduling/review_store.h"
-#include "core/store/row.h"
 #include "core/store/settings.h"
 
 #include <algorithm>

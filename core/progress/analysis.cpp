@@ -1,8 +1,8 @@
 #include "core/progress/analysis.h"
 
+#include "core/base/clock.h"
+#include "core/base/row.h"
 #include "core/scheduling/review_store.h"
-#include "core/store/clock.h"
-#include "core/store/row.h"
 #include "core/store/settings.h"
 
 #include <algorithm>

@@ -1,10 +1,10 @@
 // Operations of the statistics, daily tasks, reminder and achievements.
 
-#include "core/ops/handlers.h"
 #include "core/progress/achievements.h"
 #include "core/progress/analysis.h"
 #include "core/progress/report.h"
 #include "core/progress/stats.h"
+#include "core/runtime/handlers.h"
 
 #include <random>
 
@@ -35,9 +35,8 @@ json clearPlanItemStatuses(Core& c) {
     return {{"success", true}, {"report", to_json(learningReport(c.store()))}};
 }
 json generateDailyReport(Core& c) {
-    thread_local std::mt19937 pick{std::random_device{}()};
-    std::uniform_int_distribution<std::size_t> quote(0, kReportQuoteCount - 1);
-    return {{"report", dailyReportText(c.store(), quote(pick))}};
+    const auto quote = static_cast<std::size_t>(c.rng().between(0, static_cast<std::int64_t>(kReportQuoteCount) - 1));
+    return {{"report", dailyReportText(c.store(), quote)}};
 }
 json getForgettingCurve(Core& c) { return to_json(forgettingCurve(c.store())); }
 json getPressureForecast(Core& c, const args::getPressureForecast& a) {

@@ -1,12 +1,12 @@
 #include "core/progress/report.h"
 
+#include "core/base/clock.h"
+#include "core/base/row.h"
 #include "core/progress/stats.h"
 #include "core/scheduling/algorithm.h"
 #include "core/scheduling/due.h"
 #include "core/scheduling/review_store.h"
 #include "core/scheduling/wrong_words.h"
-#include "core/store/clock.h"
-#include "core/store/row.h"
 #include "core/store/settings.h"
 
 #include <algorithm>

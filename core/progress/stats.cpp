@@ -1,7 +1,7 @@
 #include "core/progress/stats.h"
 
-#include "core/store/clock.h"
-#include "core/store/row.h"
+#include "core/base/clock.h"
+#include "core/base/row.h"
 #include "core/store/settings.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "core/scheduling/algorithm.h"
 
+#include "core/base/row.h"
 #include "core/scheduling/review_store.h"
-#include "core/store/row.h"
 #include "core/store/settings.h"
 
 namespace core {

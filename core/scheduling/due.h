@@ -2,7 +2,7 @@
 // The due queue: words whose next review has come (local wall-clock time), then new words
 // within what is left of the day's new-word allowance.
 
-#include "core/store/clock.h"
+#include "core/base/clock.h"
 #include "core/store/store.h"
 
 #include <cstdint>

@@ -1,9 +1,9 @@
 #include "core/scheduling/fsrs.h"
 
-#include "core/store/clock.h"
-#include "core/store/row.h"
+#include "core/base/clock.h"
+#include "core/base/row.h"
+#include "core/base/text.h"
 #include "core/store/settings.h"
-#include "core/store/text.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,10 +2,10 @@
 // The MMS scheduler: a phase machine from "new" through minute-long learning steps into
 // reviews whose interval follows a familiarity score, with leech and suspension by lapses.
 
+#include "core/base/clock.h"
+#include "core/base/rng.h"
 #include "core/scheduling/review_store.h"
 #include "core/scheduling/review_types.h"
-#include "core/store/clock.h"
-#include "core/store/rng.h"
 #include "core/store/store.h"
 
 #include <cstdint>

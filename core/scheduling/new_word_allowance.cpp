@@ -1,7 +1,7 @@
 #include "core/scheduling/new_word_allowance.h"
 
+#include "core/base/row.h"
 #include "core/scheduling/review_store.h"
-#include "core/store/row.h"
 #include "core/store/settings.h"
 
 #include <algorithm>

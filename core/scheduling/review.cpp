@@ -1,10 +1,10 @@
 #include "core/scheduling/review.h"
 
+#include "core/base/error.h"
 #include "core/scheduling/algorithm.h"
 #include "core/scheduling/fsrs.h"
 #include "core/scheduling/mms.h"
 #include "core/scheduling/review_store.h"
-#include "core/store/error.h"
 
 #include <cmath>
 #include <optional>

@@ -2,8 +2,8 @@
 // Recording one review: the word's scheduler runs, then its `reviews` row, one `review_log`
 // row and the day's `daily_stats` row are written together.
 
+#include "core/runtime/core.h"
 #include "core/scheduling/review_types.h"
-#include "core/store/core.h"
 
 #include <cstdint>
 #include <string>

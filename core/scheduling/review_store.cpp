@@ -1,6 +1,6 @@
 #include "core/scheduling/review_store.h"
 
-#include "core/store/row.h"
+#include "core/base/row.h"
 
 #include <map>
 #include <set>

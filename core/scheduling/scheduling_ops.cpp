@@ -1,6 +1,6 @@
 // Operations of the review loop: recording answers, the due queue and the scheduler choice.
 
-#include "core/ops/handlers.h"
+#include "core/runtime/handlers.h"
 #include "core/scheduling/algorithm.h"
 #include "core/scheduling/due.h"
 #include "core/scheduling/new_word_allowance.h"

@@ -1,8 +1,8 @@
 #include "core/scheduling/wrong_words.h"
 
+#include "core/base/row.h"
+#include "core/base/text.h"
 #include "core/scheduling/review_store.h"
-#include "core/store/row.h"
-#include "core/store/text.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 // Operations of the wrong-word book and its special review queue.
 
-#include "core/ops/handlers.h"
+#include "core/runtime/handlers.h"
 #include "core/scheduling/wrong_words.h"
 
 namespace core::ops {

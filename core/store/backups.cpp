@@ -1,6 +1,6 @@
 #include "core/store/backups.h"
 
-#include "core/store/error.h"
+#include "core/base/error.h"
 
 #include <algorithm>
 #include <cmath>
@@ -232,25 +232,6 @@ json createAutoBackup(Store& store, Rng& rng, const std::string& reason, const W
     json entry = makeAutoBackup(store, rng, reason, count_words);
     if (!entry.is_null()) prependAutoBackups(store.kv(), {entry});
     return entry;
-}
-
-AutoBackupWriter::AutoBackupWriter(Core& core) : core_(core) {}
-
-void AutoBackupWriter::add(json entry) {
-    if (entry.is_null()) return;
-    {
-        std::lock_guard lock(mutex_);
-        queued_.push_back(std::move(entry));
-    }
-    core_.start_background([this](Core&) { flush(); });
-}
-
-void AutoBackupWriter::flush() {
-    std::lock_guard lock(mutex_);
-    if (queued_.empty()) return;
-    std::vector<json> newest_first(queued_.rbegin(), queued_.rend());
-    queued_.clear();
-    prependAutoBackups(core_.kv(), newest_first);
 }
 
 json listAutoBackups(KvStore& kv) {

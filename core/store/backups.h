@@ -3,8 +3,7 @@
 // import and restore (at most seven, newest first, under "vocab_auto_backups" in the key-value
 // store), restoring either, and the reset of the learning history.
 
-#include "core/store/core.h"
-#include "core/store/rng.h"
+#include "core/base/rng.h"
 #include "core/store/store.h"
 
 #include <cstdint>
@@ -36,22 +35,6 @@ json createAutoBackup(Store& store, Rng& rng, const std::string& reason, const W
 json makeAutoBackup(Store& store, Rng& rng, const std::string& reason, const WordCounter& count_words);
 void prependAutoBackups(KvStore& kv, const std::vector<json>& newest_first);
 
-// Stores automatic backups after the operation that took them has answered: the list holds
-// whole images, and rewriting it costs far more than a small import. The write runs on the
-// core's background thread; every reader of the list calls flush() first, so it never sees the
-// list without an entry already taken. An entry not yet written when the process is killed is
-// lost (the import itself is not).
-class AutoBackupWriter {
-public:
-    explicit AutoBackupWriter(Core& core);
-    void add(json entry);
-    void flush();
-
-private:
-    Core& core_;
-    std::mutex mutex_;
-    std::vector<json> queued_;  // oldest first
-};
 json listAutoBackups(KvStore& kv);
 bool deleteAutoBackup(KvStore& kv, const std::string& id);
 

@@ -1,6 +1,6 @@
 #include "core/store/kv_store.h"
 
-#include "core/store/error.h"
+#include "core/base/error.h"
 
 #include <SQLiteCpp/Statement.h>
 #include <SQLiteCpp/Transaction.h>

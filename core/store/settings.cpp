@@ -1,6 +1,6 @@
 #include "core/store/settings.h"
 
-#include "core/store/error.h"
+#include "core/base/error.h"
 
 #include <algorithm>
 #include <cctype>

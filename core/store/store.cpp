@@ -1,8 +1,8 @@
 #include "core/store/store.h"
 
-#include "core/store/base64.h"
-#include "core/store/error.h"
-#include "core/store/json_rows.h"
+#include "core/base/base64.h"
+#include "core/base/error.h"
+#include "core/base/json_rows.h"
 #include "core/store/validation.h"
 
 #include <SQLiteCpp/Statement.h>

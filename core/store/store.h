@@ -5,8 +5,8 @@
 // is returned; if that write fails the changes are undone in memory too. The whole image is
 // rewritten now and then (see take_snapshot/write_snapshot) and the journal cut behind it.
 
-#include "core/store/assets.h"
-#include "core/store/clock.h"
+#include "core/base/assets.h"
+#include "core/base/clock.h"
 #include "core/store/kv_store.h"
 
 #include <SQLiteCpp/Database.h>

@@ -1,6 +1,6 @@
 #include "core/store/validation.h"
 
-#include "core/store/error.h"
+#include "core/base/error.h"
 #include "core/store/store.h"
 
 #include <SQLiteCpp/Statement.h>

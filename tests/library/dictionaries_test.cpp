@@ -1,5 +1,5 @@
 #include "core/library/dictionaries.h"
-#include "core/store/core.h"
+#include "core/runtime/core.h"
 #include "library_support.h"
 #include "shell/assets.h"
 

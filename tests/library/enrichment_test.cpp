@@ -1,6 +1,6 @@
 // Word enrichment over the note, dictionary and example files: which source fills which field
 // of the enhancement, and the example pairs a note writes.
-#include "core/store/core.h"
+#include "core/runtime/core.h"
 #include "library_support.h"
 
 #include <gtest/gtest.h>

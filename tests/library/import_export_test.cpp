@@ -2,9 +2,9 @@
 // import step's counts, the round trips, and the readers fuzzed with mutated real files.
 
 #include "core/library/import_export.h"
+#include "core/base/base64.h"
+#include "core/base/error.h"
 #include "core/store/backups.h"
-#include "core/store/base64.h"
-#include "core/store/error.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // Fixtures of the word-library tests: a core over built-in files held in memory, the first-run
 // import off unless a test asks for it, and small SQLite databases made from SQL.
 
-#include "core/store/assets.h"
+#include "core/base/assets.h"
 #include "test_support.h"
 
 #include <SQLiteCpp/Database.h>

@@ -1,7 +1,7 @@
 #pragma once
 // A core with an open, empty Store and helpers that write history rows directly.
 
-#include "core/store/clock.h"
+#include "core/base/clock.h"
 #include "core/store/settings.h"
 #include "test_support.h"
 

@@ -1,5 +1,5 @@
 #include "core/scheduling/wrong_words.h"
-#include "core/store/row.h"
+#include "core/base/row.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>

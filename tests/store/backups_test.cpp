@@ -2,8 +2,8 @@
 // operations, and how a damaged stored image is opened.
 
 #include "core/store/backups.h"
-#include "core/store/base64.h"
-#include "core/store/error.h"
+#include "core/base/base64.h"
+#include "core/base/error.h"
 #include "core/store/validation.h"
 #include "test_support.h"
 

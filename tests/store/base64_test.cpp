@@ -1,6 +1,6 @@
 // The image's Base64: what it accepts and refuses, and round trips of every tail length.
 
-#include "core/store/base64.h"
+#include "core/base/base64.h"
 
 #include <gtest/gtest.h>
 

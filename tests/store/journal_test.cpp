@@ -1,8 +1,8 @@
 // The change journal: what an answered write leaves in storage, what a failed one leaves in
 // memory, the image rewritten in the background and at exit, and the database after a kill.
 
-#include "core/ops/composition.h"
-#include "core/store/base64.h"
+#include "core/app/composition.h"
+#include "core/base/base64.h"
 #include "core/store/kv_store.h"
 #include "core/store/store.h"
 #include "shell/assets.h"

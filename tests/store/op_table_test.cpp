@@ -1,5 +1,5 @@
-#include "core/ops/handlers.h"
-#include "core/store/error.h"
+#include "core/base/error.h"
+#include "core/runtime/handlers.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "core/store/store.h"
-#include "core/store/base64.h"
-#include "core/store/error.h"
+#include "core/base/base64.h"
+#include "core/base/error.h"
 #include "core/store/settings.h"
 #include "test_support.h"
 

@@ -43,4 +43,7 @@ Clock& process_clock();
 // Registers the SQLite VFS whose current time is process_clock(); returns its name.
 const char* install_sql_clock();
 
+// Seeds SQLite's own generator (RANDOM() in SQL), so a seeded run repeats every choice.
+void seed_sql_random(unsigned seed);
+
 }  // namespace core

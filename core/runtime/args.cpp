@@ -1,6 +1,6 @@
-#include "core/store/args.h"
+#include "core/runtime/args.h"
 
-#include "core/store/error.h"
+#include "core/base/error.h"
 #include "core/store/settings.h"
 
 #include <cmath>

@@ -1,6 +1,6 @@
-#include "core/store/core.h"
+#include "core/runtime/core.h"
 
-#include "core/store/error.h"
+#include "core/base/error.h"
 
 namespace core {
 

@@ -2,7 +2,7 @@
 // The composition root: the core over the manifest's operation table, with the start-up work
 // of the modules. The shell and the tests make their cores here.
 
-#include "core/ops/handlers.h"
+#include "core/runtime/handlers.h"
 
 #include <memory>
 

@@ -1,4 +1,4 @@
-#include "core/store/op_table.h"
+#include "core/runtime/op_table.h"
 
 namespace core {
 

@@ -1,4 +1,4 @@
-#include "core/ops/composition.h"
+#include "core/app/composition.h"
 
 #include "core/library/word_lists.h"
 

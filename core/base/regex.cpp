@@ -1,5 +1,5 @@
 #define PCRE2_CODE_UNIT_WIDTH 8
-#include "core/practice/regex.h"
+#include "core/base/regex.h"
 
 #include <pcre2.h>
 

@@ -1,4 +1,4 @@
-#include "core/store/json_rows.h"
+#include "core/base/json_rows.h"
 
 #include <charconv>
 #include <cmath>

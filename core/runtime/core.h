@@ -1,14 +1,14 @@
 #pragma once
 // The local core: one per process, used by one thread at a time. `call` runs one operation
 // of the table under the core's mutex and journals the changes once if it wrote. The table
-// and the start-up work are given by the layer that composes the modules (core/ops); this
+// and the start-up work are given by the layer that composes the modules (core/app); this
 // layer knows nothing of the modules above it.
 
-#include "core/store/assets.h"
-#include "core/store/clock.h"
+#include "core/base/assets.h"
+#include "core/base/clock.h"
+#include "core/base/rng.h"
+#include "core/runtime/op_table.h"
 #include "core/store/kv_store.h"
-#include "core/store/op_table.h"
-#include "core/store/rng.h"
 #include "core/store/store.h"
 
 #include <atomic>

@@ -1,6 +1,6 @@
-#include "core/store/clock.h"
+#include "core/base/clock.h"
 
-#include "core/store/error.h"
+#include "core/base/error.h"
 
 #include <sqlite3.h>
 
@@ -177,6 +177,11 @@ const char* install_sql_clock() {
         sqlite3_vfs_register(&g_clock_vfs, 0);
     });
     return g_clock_vfs.zName;
+}
+
+void seed_sql_random(unsigned seed) {
+    sqlite3_initialize();
+    sqlite3_test_control(SQLITE_TESTCTRL_PRNG_SEED, static_cast<int>(seed), nullptr);
 }
 
 }  // namespace core

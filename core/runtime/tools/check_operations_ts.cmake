@@ -3,6 +3,6 @@
 file(READ "${GENERATED}" generated)
 file(READ "${COMMITTED}" committed)
 if(NOT generated STREQUAL committed)
-  message(FATAL_ERROR "${COMMITTED} differs from core/ops/operations.manifest; "
+  message(FATAL_ERROR "${COMMITTED} differs from core/runtime/operations.manifest; "
                       "run `cmake --build build --target update_operations_ts` and commit it")
 endif()

@@ -1,13 +1,15 @@
 #pragma once
 // Reading columns out of a query row, with the fallback for NULL or a missing column.
 
-#include "core/store/store.h"
+#include <nlohmann/json.hpp>
 
 #include <cmath>
 #include <cstdint>
 #include <string>
 
 namespace core {
+
+using json = nlohmann::ordered_json;
 
 inline bool row_has(const json& row, const char* column) {
     return row.is_object() && row.contains(column) && !row[column].is_null();

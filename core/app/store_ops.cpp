@@ -4,8 +4,9 @@
 
 #include "core/library/dictionaries.h"
 #include "core/library/word_lists.h"
-#include "core/ops/handlers.h"
 #include "core/progress/stats.h"
+#include "core/runtime/auto_backup_writer.h"
+#include "core/runtime/handlers.h"
 #include "core/store/backups.h"
 #include "core/store/health.h"
 #include "core/store/settings.h"

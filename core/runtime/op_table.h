@@ -1,6 +1,6 @@
 #pragma once
 // The Operation table's shape: every screen reaches the core by key. The rows themselves are
-// generated from the operation manifest (core/ops/operations.manifest) by the layer above the
+// generated from the operation manifest (core/runtime/operations.manifest) by the layer above the
 // modules; this layer only knows how to look a key up.
 
 #include "core/store/store.h"
