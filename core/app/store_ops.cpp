@@ -23,13 +23,23 @@ Store& with_backups(Core& c) {
     return c.store();
 }
 
+// A settings record from the store's settings values.
+template <class Record>
+Record settings_record(const json& values) {
+    Record out;
+    rec::read_row(values, out);
+    return out;
+}
+
 }  // namespace
 
 json databaseMeta(Core& c) { return c.store().meta(); }
-json getSettings(Core& c) { return core::getSettings(c.store()); }
-json getFullSettings(Core& c) { return core::getFullSettings(c.store()); }
-json updateFullSettings(Core& c, const args::updateFullSettings& a) {
-    return core::updateFullSettings(c.store(), a.values);
+rec::Settings getSettings(Core& c) { return settings_record<rec::Settings>(core::getSettings(c.store())); }
+rec::FullSettings getFullSettings(Core& c) {
+    return settings_record<rec::FullSettings>(core::getFullSettings(c.store()));
+}
+rec::FullSettings updateFullSettings(Core& c, const args::updateFullSettings& a) {
+    return settings_record<rec::FullSettings>(core::updateFullSettings(c.store(), a.values));
 }
 
 json backupData(Core& c) { return core::backupData(c.store(), scoped_words); }

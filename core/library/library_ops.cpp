@@ -13,14 +13,14 @@
 
 namespace core::ops {
 
-json getWords(Core& c, const args::getWords& a) {
-    return raw_json(core::getWords(c.store(), a.search, a.levels, a.page, a.sort, a.page_size));
+std::vector<rec::LibraryWord> getWords(Core& c, const args::getWords& a) {
+    return core::getWords(c.store(), a.search, a.levels, a.page, a.sort, a.page_size);
 }
-json getAllWords(Core& c, const args::getAllWords& a) {
-    return raw_json(core::getAllWords(c.store(), a.levels, a.status, a.sort));
+std::vector<rec::AllWordsRow> getAllWords(Core& c, const args::getAllWords& a) {
+    return core::getAllWords(c.store(), a.levels, a.status, a.sort);
 }
-json getNewWords(Core& c, const args::getNewWords& a) {
-    return raw_json(core::getNewWords(c.store(), c.clock().day_key(), a.levels));
+std::vector<rec::NewWord> getNewWords(Core& c, const args::getNewWords& a) {
+    return core::getNewWords(c.store(), c.clock().day_key(), a.levels);
 }
 json addWord(Core& c, const args::addWord& a) { return core::addWord(c.store(), a.word); }
 json deleteWord(Core& c, const args::deleteWord& a) { return core::deleteWord(c.store(), a.word_id); }
@@ -31,7 +31,7 @@ json wordFamily(Core& c, const args::wordFamily& a) {
     return core::wordFamily(c.store(), a.word_id,
                             [&](const std::string& word) { return dictionaries(c).lookupGptWord(word); });
 }
-json wordDetail(Core& c, const args::wordDetail& a) { return core::wordDetail(c.store(), a.word_id); }
+std::optional<rec::WordDetail> wordDetail(Core& c, const args::wordDetail& a) { return core::wordDetail(c.store(), a.word_id); }
 
 json getWordListsData(Core&) { return core::getWordListsData(); }
 json importWordList(Core& c, const args::importWordList& a) {

@@ -29,6 +29,14 @@ bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')
 
 void append(Params& to, const Params& from) { to.insert(to.end(), from.begin(), from.end()); }
 
+// Query rows as records: the record's columns, others left out.
+template <class Record>
+std::vector<Record> records_of(const std::vector<json>& rows) {
+    std::vector<Record> out(rows.size());
+    for (size_t i = 0; i < rows.size(); ++i) rec::read_row(rows[i], out[i]);
+    return out;
+}
+
 json member(const std::string& english, const json& row = nullptr) {
     json m = json::object();
     m["english"] = row.is_null() ? json(english) : row["english"];
@@ -52,8 +60,8 @@ std::int64_t registerWord(Store& store, const std::string& insert_sql, const Par
     return registerWord(store, insert_sql, params, getDefaultAlgorithm(store));
 }
 
-std::string getWords(Store& store, const std::string& search, const std::string& levels, std::int64_t page,
-                     const std::string& sort, std::int64_t page_size) {
+std::vector<rec::LibraryWord> getWords(Store& store, const std::string& search, const std::string& levels,
+                                       std::int64_t page, const std::string& sort, std::int64_t page_size) {
     std::string sql =
         "SELECT w.*, r.is_learned, r.ease_factor, r.interval_days, r.next_review, r.total_reviews, r.is_blocked, "
         "r.phase FROM words w LEFT JOIN reviews r ON w.id = r.word_id WHERE 1=1";
@@ -75,10 +83,11 @@ std::string getWords(Store& store, const std::string& search, const std::string&
     } else {
         sql += " LIMIT 9999";
     }
-    return store.query_json(sql, params);
+    return records_of<rec::LibraryWord>(store.query(sql, params));
 }
 
-std::string getAllWords(Store& store, const std::string& levels, const std::string& status, const std::string& sort) {
+std::vector<rec::AllWordsRow> getAllWords(Store& store, const std::string& levels, const std::string& status,
+                                          const std::string& sort) {
     std::string sql =
         "SELECT w.*, COALESCE(r.total_reviews, 0) as total_reviews, r.is_learned, r.is_blocked, r.phase "
         "FROM words w LEFT JOIN reviews r ON w.id = r.word_id WHERE 1=1";
@@ -91,10 +100,10 @@ std::string getAllWords(Store& store, const std::string& levels, const std::stri
     else if (status == "paused")  // taken out of reviewing by a scheduler, until resumed
         sql += " AND (COALESCE(r.is_blocked, 0) = 1 OR r.phase = 'suspended')";
     sql += word_order(sort, WordListing::all_words);
-    return store.query_json(sql, params);
+    return records_of<rec::AllWordsRow>(store.query(sql, params));
 }
 
-std::string getNewWords(Store& store, const std::string& day, const std::string& levels) {
+std::vector<rec::NewWord> getNewWords(Store& store, const std::string& day, const std::string& levels) {
     // The day's allowance (a daily_new_words that is not a number counts as the default here).
     const std::int64_t limit = new_word_allowance(store, day, UnreadableDaily::Default).allowance;
     const std::string scope = levels.empty() ? getSetting(store, "study_level", "") : levels;
@@ -106,7 +115,7 @@ std::string getNewWords(Store& store, const std::string& day, const std::string&
     sql += word_order(getSetting(store, "word_sort", "default"), WordListing::new_words);
     sql += " LIMIT ?";
     params.emplace_back(limit);
-    return store.query_json(sql, params);
+    return records_of<rec::NewWord>(store.query(sql, params));
 }
 
 json addWord(Store& store, const json& record) {
@@ -307,12 +316,15 @@ json wordFamily(Store& store, std::int64_t id, const NoteLookup& lookup_note) {
     return out;
 }
 
-json wordDetail(Store& store, std::int64_t id) {
+std::optional<rec::WordDetail> wordDetail(Store& store, std::int64_t id) {
     auto rows = store.query(
         "SELECT w.*, r.ease_factor, r.interval_days, r.repetitions, r.total_reviews, r.is_learned, r.next_review, "
         "r.is_blocked, r.phase, r.algorithm FROM words w LEFT JOIN reviews r ON w.id=r.word_id WHERE w.id=?",
         {id});
-    return rows.empty() ? json(nullptr) : rows[0];
+    if (rows.empty()) return std::nullopt;
+    rec::WordDetail detail;
+    rec::read_row(rows[0], detail);
+    return detail;
 }
 
 }  // namespace core

@@ -2,6 +2,7 @@
 // The learner's word library: adding, listing, filtering, sorting, paging and deleting words,
 // words taken from pasted text, the word family and the single-word detail.
 
+#include "core/runtime/records.h"
 #include "core/store/store.h"
 
 #include <cstdint>
@@ -19,18 +20,17 @@ std::int64_t registerWord(Store& store, const std::string& insert_sql, const Par
 // The same with the learner's default algorithm.
 std::int64_t registerWord(Store& store, const std::string& insert_sql, const Params& params);
 
-// These three lists answer with their rows as JSON text (an array of records), written straight
-// from the query.
 // Library rows joined with review fields: search text (LIKE on english and chinese), level list,
 // page (default sort only), sort ("" = setting word_sort), page size.
-std::string getWords(Store& store, const std::string& search, const std::string& levels, std::int64_t page,
-                     const std::string& sort, std::int64_t page_size);
+std::vector<rec::LibraryWord> getWords(Store& store, const std::string& search, const std::string& levels,
+                                       std::int64_t page, const std::string& sort, std::int64_t page_size);
 // The whole matching library; status "learned" or "new" filters by total_reviews, "paused" keeps
 // the words a scheduler blocked or suspended.
-std::string getAllWords(Store& store, const std::string& levels, const std::string& status, const std::string& sort);
+std::vector<rec::AllWordsRow> getAllWords(Store& store, const std::string& levels, const std::string& status,
+                                          const std::string& sort);
 // Words never reviewed, in the level list (else the study scope), as many as the new-word
 // allowance of the day key `day` leaves.
-std::string getNewWords(Store& store, const std::string& day, const std::string& levels);
+std::vector<rec::NewWord> getNewWords(Store& store, const std::string& day, const std::string& levels);
 
 json addWord(Store& store, const json& record);
 json deleteWord(Store& store, std::int64_t id);
@@ -43,7 +43,7 @@ json importText(Store& store, const std::string& text);
 // than three relatives.
 using NoteLookup = std::function<json(const std::string& word)>;
 json wordFamily(Store& store, std::int64_t id, const NoteLookup& lookup_note);
-json wordDetail(Store& store, std::int64_t id);
+std::optional<rec::WordDetail> wordDetail(Store& store, std::int64_t id);
 
 // Pieces of the algorithms above, open to tests.
 std::vector<std::string> text_tokens(const std::string& text);

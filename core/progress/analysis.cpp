@@ -187,39 +187,48 @@ TrendPrediction predictTrends(Store& store) {
     return t;
 }
 
-json to_json(const ForgettingCurve& c) {
-    json points = json::array();
-    for (const auto& p : c.points)
-        points.push_back({{"label", p.label},
-                          {"from", p.from},
-                          {"to", p.to == std::numeric_limits<std::int64_t>::max() ? json() : json(p.to)},
-                          {"mean_days", p.mean_days},
-                          {"reviews", p.reviews},
-                          {"recalled", p.recalled},
-                          {"measured_pct", p.measured_pct},
-                          {"predicted_pct", p.predicted_pct}});
-    return {{"enough", c.enough},
-            {"min_reviews", kCurveMinReviews},
-            {"reviews", c.reviews},
-            {"stability", c.stability},
-            {"points", std::move(points)}};
+rec::ForgettingCurve record_of(const ForgettingCurve& c) {
+    rec::ForgettingCurve out;
+    out.enough = c.enough;
+    out.min_reviews = kCurveMinReviews;
+    out.reviews = c.reviews;
+    out.stability = c.stability;
+    for (const auto& p : c.points) {
+        rec::CurvePoint point;
+        point.label = p.label;
+        point.from = p.from;
+        if (p.to != std::numeric_limits<std::int64_t>::max()) point.to = p.to;  // the open last bucket: null
+        point.mean_days = p.mean_days;
+        point.reviews = p.reviews;
+        point.recalled = p.recalled;
+        point.measured_pct = p.measured_pct;
+        point.predicted_pct = p.predicted_pct;
+        out.points.push_back(std::move(point));
+    }
+    return out;
 }
 
-json to_json(const PressureForecast& f) {
-    json days = json::array();
-    for (const auto& d : f.days) days.push_back({{"date", d.date}, {"due", d.due}, {"over_limit", d.over_limit}});
-    return {{"limit", f.limit},         {"days", std::move(days)}, {"total", f.total},  {"peak", f.peak},
-            {"over_days", f.over_days}, {"average", f.average},    {"advice", f.advice}};
+rec::PressureForecast record_of(const PressureForecast& f) {
+    rec::PressureForecast out;
+    out.limit = f.limit;
+    for (const auto& d : f.days) out.days.push_back({d.date, d.due, d.over_limit});
+    out.total = f.total;
+    out.peak = f.peak;
+    out.over_days = f.over_days;
+    out.average = f.average;
+    out.advice = f.advice;
+    return out;
 }
 
-json to_json(const TrendPrediction& t) {
-    json days = json::array();
-    for (const auto& d : t.days)
-        days.push_back({{"date", d.date},
-                        {"expected_reviews", d.expected_reviews},
-                        {"expected_accuracy", d.expected_accuracy ? json(*d.expected_accuracy) : json()}});
-    return {
-        {"enough", t.enough}, {"min_days", kTrendMinDays}, {"history_days", t.history_days}, {"days", std::move(days)}};
+rec::TrendPrediction record_of(const TrendPrediction& t) {
+    rec::TrendPrediction out;
+    out.enough = t.enough;
+    out.min_days = kTrendMinDays;
+    out.history_days = t.history_days;
+    for (const auto& d : t.days) {
+        out.days.push_back({d.date, d.expected_reviews, d.expected_accuracy});
+    }
+    return out;
 }
 
 }  // namespace core

@@ -3,6 +3,7 @@
 // curve beside the one the FSRS model predicts, the reviews due on each coming day, and the
 // next week's expected reviews and accuracy.
 
+#include "core/runtime/records.h"
 #include "core/scheduling/fsrs.h"
 #include "core/store/store.h"
 
@@ -71,8 +72,9 @@ ForgettingCurve forgettingCurve(Store& store);
 PressureForecast pressureForecast(Store& store, std::int64_t days);
 TrendPrediction predictTrends(Store& store);
 
-json to_json(const ForgettingCurve& c);
-json to_json(const PressureForecast& f);
-json to_json(const TrendPrediction& t);
+// The records the analysis screen reads.
+rec::ForgettingCurve record_of(const ForgettingCurve& c);
+rec::PressureForecast record_of(const PressureForecast& f);
+rec::TrendPrediction record_of(const TrendPrediction& t);
 
 }  // namespace core

@@ -10,14 +10,14 @@
 
 namespace core::ops {
 
-json getStatsData(Core& c) { return to_json(homeStats(c.store())); }
-json getProgressData(Core& c) { return to_json(progressSummary(c.store())); }
+rec::HomeStats getStatsData(Core& c) { return record_of(homeStats(c.store())); }
+rec::ProgressSummary getProgressData(Core& c) { return record_of(progressSummary(c.store())); }
 json getProgressCalendar(Core& c, const args::getProgressCalendar& a) {
     return core::getProgressCalendar(c.store(), a.days);
 }
 json getProgressExtras(Core& c) { return core::getProgressExtras(c.store()); }
 json getWeeklyTrends(Core& c) { return core::getWeeklyTrends(c.store()); }
-json getLevelsData(Core& c) { return to_json(levelCounts(c.store())); }
+std::vector<rec::LevelCount> getLevelsData(Core& c) { return record_of(levelCounts(c.store())); }
 json getDailyTasks(Core& c) { return core::getDailyTasks(c.store()); }
 json checkNotifications(Core& c) { return core::checkNotifications(c.store()); }
 json getAchievementsData(Core& c) { return core::getAchievementsData(c.store()); }
@@ -38,10 +38,10 @@ json generateDailyReport(Core& c) {
     const auto quote = static_cast<std::size_t>(c.rng().between(0, static_cast<std::int64_t>(kReportQuoteCount) - 1));
     return {{"report", dailyReportText(c.store(), quote)}};
 }
-json getForgettingCurve(Core& c) { return to_json(forgettingCurve(c.store())); }
-json getPressureForecast(Core& c, const args::getPressureForecast& a) {
-    return to_json(pressureForecast(c.store(), a.days));
+rec::ForgettingCurve getForgettingCurve(Core& c) { return record_of(forgettingCurve(c.store())); }
+rec::PressureForecast getPressureForecast(Core& c, const args::getPressureForecast& a) {
+    return record_of(pressureForecast(c.store(), a.days));
 }
-json getPredictTrends(Core& c) { return to_json(predictTrends(c.store())); }
+rec::TrendPrediction getPredictTrends(Core& c) { return record_of(predictTrends(c.store())); }
 
 }  // namespace core::ops

@@ -187,7 +187,7 @@ json to_json(const LearningReport& r) {
     for (const auto& a : r.actions)
         actions.push_back({{"title", a.title}, {"desc", a.desc}, {"href", a.href}, {"tone", a.tone}});
     json preview = json::array();
-    for (const auto& d : r.due_preview) preview.push_back(d);
+    for (const auto& d : r.due_preview) preview.push_back(rec::to_json(d));
     return {
         {"date", r.date},
         {"today",
@@ -259,7 +259,7 @@ LearningReport learningReport(Store& store) {
     Clock& clock = store.clock();
     const HomeStats home = homeStats(store);
     const DailyStats today = todayStats(store);
-    const json errors = getErrorAnalysis(store);
+    const rec::ErrorAnalysisProfile errors = getErrorAnalysis(store).profile;
 
     LearningReport r;
     r.date = clock.day_key();
@@ -281,9 +281,8 @@ LearningReport learningReport(Store& store) {
     r.total = home.total_count;
     r.mastered = home.mastered_count;
     r.due_now = home.due_count;
-    const json& profile = errors.at("profile");
-    r.wrong_words = profile.value("unique_wrong_words", std::int64_t{0});
-    r.stubborn_words = profile.value("stubborn_count", std::int64_t{0});
+    r.wrong_words = errors.unique_wrong_words;
+    r.stubborn_words = errors.stubborn_count;
     r.algorithms = compareAlgorithms(store);
     r.due_preview = dueQueue(store, clock, 6);
 
@@ -401,9 +400,9 @@ std::string dailyReportText(Store& store, std::size_t quote) {
     const std::int64_t r = home.today_reviewed, c = home.today_correct, x = home.today_incorrect, u = home.streak_days,
                        g = home.due_count, y = home.mastered_count, f = home.total_count;
     const std::int64_t h = todayStats(store).new_words;
-    const json profile = getErrorAnalysis(store).at("profile");
-    const std::int64_t m = profile.value("unique_wrong_words", std::int64_t{0});
-    const std::int64_t p = profile.value("stubborn_count", std::int64_t{0});
+    const rec::ErrorAnalysisProfile profile = getErrorAnalysis(store).profile;
+    const std::int64_t m = profile.unique_wrong_words;
+    const std::int64_t p = profile.stubborn_count;
     const std::int64_t d = percent(c, r);
     const auto n = [](std::int64_t v) { return std::to_string(v); };
 

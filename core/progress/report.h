@@ -4,6 +4,7 @@
 // report, a short Markdown text written from the same counters. Both are computed on demand;
 // the plan's marks and history live in the key-value store under the keys below.
 
+#include "core/runtime/records.h"
 #include "core/store/store.h"
 
 #include <cstddef>
@@ -54,7 +55,7 @@ struct LearningReport {
     std::string pressure_level;
     std::int64_t total = 0, mastered = 0, due_now = 0, wrong_words = 0, stubborn_words = 0;
     json algorithms;                // the scheduler comparison, keyed by scheduler
-    std::vector<json> due_preview;  // the first due-queue entries
+    std::vector<rec::DueEntry> due_preview;  // the first due-queue entries
     std::vector<PlanItem> plan;
     PlanSummary summary;
     std::optional<PlanItem> next_step;

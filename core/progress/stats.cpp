@@ -40,30 +40,30 @@ json to_json(const DailyTask& t) {
 
 }  // namespace
 
-json to_json(const HomeStats& s) {
-    return {{"due_count", s.due_count},           {"new_count", s.new_count},
-            {"mastered_count", s.mastered_count}, {"total_count", s.total_count},
-            {"streak_days", s.streak_days},       {"today_reviewed", s.today_reviewed},
-            {"today_correct", s.today_correct},   {"today_incorrect", s.today_incorrect}};
+rec::HomeStats record_of(const HomeStats& s) {
+    return {s.due_count,   s.new_count,      s.mastered_count, s.total_count,
+            s.streak_days, s.today_reviewed, s.today_correct,  s.today_incorrect};
 }
 
-json to_json(const DayCount& d) { return {{"date", d.date}, {"reviewed", d.reviewed}, {"correct", d.correct}}; }
-
-json to_json(const ProgressSummary& s) {
-    json days = json::array();
-    for (const auto& d : s.daily_stats) days.push_back(to_json(d));
-    return {{"daily_stats", std::move(days)},
-            {"total_reviewed", s.total_reviewed},
-            {"total_mastered", s.total_mastered},
-            {"current_streak", s.current_streak},
-            {"longest_streak", s.longest_streak}};
+rec::ProgressSummary record_of(const ProgressSummary& s) {
+    rec::ProgressSummary out;
+    for (const auto& d : s.daily_stats) out.daily_stats.push_back({d.date, d.reviewed, d.correct});
+    out.total_reviewed = s.total_reviewed;
+    out.total_mastered = s.total_mastered;
+    out.current_streak = s.current_streak;
+    out.longest_streak = s.longest_streak;
+    return out;
 }
 
-json to_json(const std::vector<LevelCount>& levels) {
-    json out = json::array();
-    // `total` repeats `count` for the mastery view, which reads total and mastered.
-    for (const auto& l : levels)
-        out.push_back({{"level", l.level}, {"count", l.count}, {"total", l.count}, {"mastered", l.mastered}});
+std::vector<rec::LevelCount> record_of(const std::vector<LevelCount>& levels) {
+    std::vector<rec::LevelCount> out;
+    // `total` repeats `count` for the mastery view, which reads total and mastered; a level
+    // stored as something other than text is given as its JSON text.
+    for (const auto& l : levels) {
+        std::optional<std::string> level;
+        if (!l.level.is_null()) level = l.level.is_string() ? l.level.get<std::string>() : l.level.dump();
+        out.push_back({std::move(level), l.count, l.count, l.mastered});
+    }
     return out;
 }
 

@@ -4,6 +4,7 @@
 // Everything only reads and recomputes on every call. "Today" is the day key (UTC date);
 // only the due condition and the calendar's lower bound use local time.
 
+#include "core/runtime/records.h"
 #include "core/scheduling/review_store.h"
 #include "core/store/store.h"
 
@@ -44,10 +45,10 @@ struct LevelCount {
     std::int64_t mastered = 0;  // words of the level whose review state is learned
 };
 
-json to_json(const HomeStats& s);
-json to_json(const DayCount& d);
-json to_json(const ProgressSummary& s);
-json to_json(const std::vector<LevelCount>& levels);
+// The records the home and progress screens read.
+rec::HomeStats record_of(const HomeStats& s);
+rec::ProgressSummary record_of(const ProgressSummary& s);
+std::vector<rec::LevelCount> record_of(const std::vector<LevelCount>& levels);
 
 // Today's `daily_stats` row, or zeros when it has none.
 DailyStats todayStats(Store& store);

@@ -3,6 +3,7 @@
 // within what is left of the day's new-word allowance.
 
 #include "core/base/clock.h"
+#include "core/runtime/records.h"
 #include "core/store/store.h"
 
 #include <cstdint>
@@ -11,7 +12,8 @@
 
 namespace core {
 
-std::vector<json> dueQueue(Store& store, const Clock& clock, std::int64_t limit);
-json getDue(Store& store, const Clock& clock);
+// At most `limit` entries: the due words first, then new words.
+std::vector<rec::DueEntry> dueQueue(Store& store, const Clock& clock, std::int64_t limit);
+std::vector<rec::DueEntry> getDue(Store& store, const Clock& clock);
 
 }  // namespace core

@@ -36,14 +36,67 @@ void record_review(Core& core, const ReviewState& next, std::int64_t quality, bo
     last.undo = std::move(undo);
 }
 
-// The result of either scheduler, as advancedReview answers it: `success` and the interval
-// first.
-json with_success(const json& result, std::int64_t interval) {
-    json out = json::object();
-    out["success"] = true;
-    out["next_interval"] = interval;
-    for (const auto& [k, v] : result.items()) out[k] = v;
+// A domain enum as the record's enum of the same texts.
+template <class Record, class Domain>
+Record record_enum(Domain value) {
+    Record out{};
+    rec::from_text(to_text(value), out);
     return out;
+}
+
+// The scheduler's verdict into its record (the verdict alone, or as advancedReview answers it).
+template <class Out>
+Out verdict(const FsrsResult& r) {
+    Out o;
+    o.difficulty = r.difficulty;
+    o.stability = r.stability;
+    o.retrievability = r.retrievability;
+    o.interval_days = r.interval_days;
+    o.interval_minutes = 0;
+    o.next_review_date = r.next_review_date;
+    o.phase = record_enum<rec::Phase>(r.phase);
+    o.lapses = r.lapses;
+    o.is_learned = r.is_learned;
+    o.response_category = record_enum<rec::Category>(r.response_category);
+    o.fm = r.fm;
+    o.factor = r.stability;
+    o.learning_step = 0;
+    o.memory_durability = r.fm;
+    o.is_leech = r.is_leech;
+    o.should_suspend = r.should_suspend;
+    return o;
+}
+
+template <class Out>
+Out verdict(const MmsResult& r) {
+    Out o;
+    o.fm = r.fm;
+    o.phase = record_enum<rec::Phase>(r.phase);
+    o.learning_step = r.learning_step;
+    o.factor = r.factor;
+    o.difficulty = r.difficulty;
+    o.interval_days = r.interval_days;
+    o.interval_minutes = r.interval_minutes;
+    o.next_review_date = r.next_review_date;
+    o.memory_durability = r.memory_durability;
+    o.is_leech = r.is_leech;
+    o.should_suspend = r.should_suspend;
+    o.response_category = record_enum<rec::Category>(r.response_category);
+    return o;
+}
+
+// advancedReview's answer: the verdict with `success` and the interval first.
+rec::SchedulerAnswer answer_of(const FsrsResult& r) {
+    auto o = verdict<rec::FsrsAnswer>(r);
+    o.success = true;
+    o.next_interval = r.interval_days;
+    return o;
+}
+rec::SchedulerAnswer answer_of(const MmsResult& r) {
+    auto o = verdict<rec::MmsAnswer>(r);
+    o.success = true;
+    o.next_interval = r.interval_days;
+    return o;
 }
 
 // Records one FSRS review of the word whose row (if any) is `row`.
@@ -122,16 +175,10 @@ SchedulerResult advanced_review(Core& core, std::int64_t word_id, const json& re
     return r;
 }
 
-ReviewOutcome outcome_of(const FsrsResult& r) { return {r.interval_days, r.fm, r.next_review_date}; }
-ReviewOutcome outcome_of(const MmsResult& r) { return {r.interval_days, r.fm, r.next_review_date}; }
+rec::ReviewOutcome outcome_of(const FsrsResult& r) { return {r.interval_days, r.fm, r.next_review_date}; }
+rec::ReviewOutcome outcome_of(const MmsResult& r) { return {r.interval_days, r.fm, r.next_review_date}; }
 
 }  // namespace
-
-json to_json(const ReviewOutcome& o) {
-    return {{"next_interval", o.interval_days},
-            {"ease_factor", std::visit([](auto v) { return json(v); }, o.ease_factor)},
-            {"next_review", o.next_review}};
-}
 
 Category category_of_grade(const json& grade) {
     if (grade.is_number()) {
@@ -144,41 +191,41 @@ Category category_of_grade(const json& grade) {
     return Category::Familiar;
 }
 
-json reviewWord(Core& core, std::int64_t word_id, const json& grade) {
+std::variant<rec::ReviewOutcome, rec::SchedulerAnswer> reviewWord(Core& core, std::int64_t word_id,
+                                                                 const json& grade) {
     const auto row = read_review(core.store(), word_id);
     const Category category = category_of_grade(grade);
     // A word without a row takes the learn screen's path and answers its full record.
     if (!row) return advancedReview(core, word_id, std::string(to_text(category)));
-    if (uses_fsrs(row)) return to_json(outcome_of(fsrsReview(core, word_id, category, row)));
+    if (uses_fsrs(row)) return outcome_of(fsrsReview(core, word_id, category, row));
     // The classic screen's grade itself is logged as the quality of an MMS review.
     MmsState state = mms_state(row, MmsRead::Plain);
     const MmsResult r = mmsSchedule(state, category, core.rng(), core.clock().now_ms());
     const std::int64_t quality = grade.is_number() ? static_cast<std::int64_t>(std::trunc(grade.get<double>())) : 2;
     recordMmsReview(core, word_id, quality, r, state, row);
-    return to_json(outcome_of(r));
+    return outcome_of(r);
 }
 
-json mmsReview(Core& core, std::int64_t word_id, const std::string& category) {
+std::variant<rec::SchedulerResult, rec::SchedulerAnswer> mmsReview(Core& core, std::int64_t word_id,
+                                                                   const std::string& category) {
     Store& store = core.store();
     const auto row = read_review(store, word_id);
     if (store.query("SELECT id FROM words WHERE id = ?", {word_id}).empty()) throw Error("word not found");
-    if (uses_fsrs(row)) return to_json(fsrsReview(core, word_id, fsrs_category(category), row));
+    if (uses_fsrs(row)) return verdict<rec::FsrsResult>(fsrsReview(core, word_id, fsrs_category(category), row));
     if (!row) return advancedReview(core, word_id, category);
     MmsState state = mms_state(row, MmsRead::Plain);
     const MmsResult r = mmsSchedule(state, mms_answer_from_text(category), core.rng(), core.clock().now_ms());
     // The quality is that of the category as given, whatever the step made of it.
     recordMmsReview(core, word_id, to_code(quality_of(category_from_text(category))), r, state, row);
-    return to_json(r);
+    return verdict<rec::MmsResult>(r);
 }
 
-json resumeWord(Store& store, std::int64_t word_id) {
+rec::SuccessResult resumeWord(Store& store, std::int64_t word_id) {
     if (!resume_review(store, word_id)) throw Error("word not found");
-    json out = json::object();
-    out["success"] = true;
-    return out;
+    return {true};
 }
 
-json undoLastReview(Core& core) {
+rec::UndoResult undoLastReview(Core& core) {
     auto& last = core.service<LastReview>();
     if (!last.undo) throw Error("没有可以撤销的答题");
     Store& store = core.store();
@@ -188,16 +235,13 @@ json undoLastReview(Core& core) {
         throw Error("这个词在这次答题之后又有了变化，无法撤销");
     }
     tx.commit();
-    json out = json::object();
-    out["success"] = true;
-    out["word_id"] = last.undo->word_id;
+    const rec::UndoResult out{true, last.undo->word_id};
     last.undo.reset();
     return out;
 }
 
-json advancedReview(Core& core, std::int64_t word_id, const json& response) {
-    return std::visit([](const auto& r) { return with_success(to_json(r), r.interval_days); },
-                      advanced_review(core, word_id, response));
+rec::SchedulerAnswer advancedReview(Core& core, std::int64_t word_id, const json& response) {
+    return std::visit([](const auto& r) { return answer_of(r); }, advanced_review(core, word_id, response));
 }
 
 }  // namespace core

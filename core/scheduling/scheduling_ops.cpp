@@ -8,12 +8,12 @@
 
 namespace core::ops {
 
-json reviewWord(Core& c, const args::reviewWord& a) { return core::reviewWord(c, a.word_id, a.grade); }
-json mmsReview(Core& c, const args::mmsReview& a) { return core::mmsReview(c, a.word_id, a.category); }
-json advancedReview(Core& c, const args::advancedReview& a) { return core::advancedReview(c, a.word_id, a.response); }
-json undoLastReview(Core& c) { return core::undoLastReview(c); }
-json resumeWord(Core& c, const args::resumeWord& a) { return core::resumeWord(c.store(), a.word_id); }
-json getDue(Core& c) { return core::getDue(c.store(), c.clock()); }
+std::variant<rec::ReviewOutcome, rec::SchedulerAnswer> reviewWord(Core& c, const args::reviewWord& a) { return core::reviewWord(c, a.word_id, a.grade); }
+std::variant<rec::SchedulerResult, rec::SchedulerAnswer> mmsReview(Core& c, const args::mmsReview& a) { return core::mmsReview(c, a.word_id, a.category); }
+rec::SchedulerAnswer advancedReview(Core& c, const args::advancedReview& a) { return core::advancedReview(c, a.word_id, a.response); }
+rec::UndoResult undoLastReview(Core& c) { return core::undoLastReview(c); }
+rec::SuccessResult resumeWord(Core& c, const args::resumeWord& a) { return core::resumeWord(c.store(), a.word_id); }
+std::vector<rec::DueEntry> getDue(Core& c) { return core::getDue(c.store(), c.clock()); }
 json newWordAllowance(Core& c) { return core::newWordAllowance(c.store(), c.clock().day_key()); }
 json grantExtraNewWords(Core& c) { return core::grantExtraNewWords(c.store(), c.clock().day_key()); }
 json getAlgorithm(Core& c) { return core::getAlgorithm(c.store()); }

@@ -56,124 +56,154 @@ std::vector<std::int64_t> distinct_ids(const std::vector<json>& values) {
 
 // The error events of the book and the words ranked from them.
 struct Analysis {
-    std::vector<json> events;    // newest first, at most 200
-    std::vector<json> frequent;  // one entry per word, most errors first, at most 20
-    std::vector<json> stubborn;  // frequent entries with repeated errors or lapses
+    std::vector<rec::WrongWordRow> events;    // newest first, at most 200
+    std::vector<rec::WrongWordRow> frequent;  // one entry per word, most errors first, at most 20
+    std::vector<rec::WrongWordRow> stubborn;  // frequent entries with repeated errors or lapses
     size_t unique_words = 0;
 };
 
 Analysis analyse(Store& store) {
     Analysis a;
-    for (auto& row : getWrongWords(store, kAnalysedEvents)) a.events.push_back(row);
+    a.events = getWrongWords(store, kAnalysedEvents);
 
     // One entry per English word: its most recent event, carrying the largest error count.
-    std::vector<json> entries;
+    std::vector<rec::WrongWordRow> entries;
     std::unordered_map<std::string, size_t> index;
     for (const auto& e : a.events) {
-        const std::string english = row_text(e, "english");
-        const std::int64_t count = row_int(e, "error_count", 1);
-        auto [it, fresh] = index.try_emplace(english, entries.size());
-        if (fresh) {
+        auto [it, fresh] = index.try_emplace(e.english, entries.size());
+        if (fresh)
             entries.push_back(e);
-            entries.back()["error_count"] = count;
-        } else if (count > row_int(entries[it->second], "error_count", 1)) {
-            entries[it->second]["error_count"] = count;
-        }
+        else
+            entries[it->second].error_count = std::max(entries[it->second].error_count, e.error_count);
     }
     a.unique_words = entries.size();
 
-    std::stable_sort(entries.begin(), entries.end(), [](const json& x, const json& y) {
-        return row_int(x, "error_count", 1) > row_int(y, "error_count", 1);
-    });
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const rec::WrongWordRow& x, const rec::WrongWordRow& y) { return x.error_count > y.error_count; });
     if (entries.size() > kFrequentGroup) entries.resize(kFrequentGroup);
     a.frequent = std::move(entries);
     for (const auto& e : a.frequent)
-        if (row_int(e, "error_count", 1) >= 2 || row_int(e, "leech_count") > 0 || row_int(e, "lapses") > 0)
-            a.stubborn.push_back(e);
+        if (e.error_count >= 2 || e.leech_count > 0 || e.lapses > 0) a.stubborn.push_back(e);
     return a;
 }
 
 struct Group {
-    const char* key;
+    rec::WrongWordGroup key;
     const char* name;
-    std::vector<json> words;
+    std::vector<rec::WrongWordRow> words;
     size_t count;
 };
 
 std::vector<Group> groups_of(const Analysis& a) {
-    std::vector<json> recent(a.events.begin(), a.events.begin() + std::min(a.events.size(), kRecentGroup));
+    std::vector<rec::WrongWordRow> recent(a.events.begin(),
+                                          a.events.begin() + std::min(a.events.size(), kRecentGroup));
     return {
-        {"recent", "近期错误", std::move(recent), a.events.size()},
-        {"frequent", "高频错误", a.frequent, a.frequent.size()},
-        {"stubborn", "顽固词", a.stubborn, a.stubborn.size()},
+        {rec::WrongWordGroup::Recent, "近期错误", std::move(recent), a.events.size()},
+        {rec::WrongWordGroup::Frequent, "高频错误", a.frequent, a.frequent.size()},
+        {rec::WrongWordGroup::Stubborn, "顽固词", a.stubborn, a.stubborn.size()},
     };
 }
 
-json list_of(const std::vector<json>& rows) {
-    json out = json::array();
-    for (const auto& r : rows) out.push_back(r);
-    return out;
-}
+std::int64_t count_of(size_t n) { return static_cast<std::int64_t>(n); }
 
-json analysis_json(const Analysis& a) {
-    std::vector<json> recent(a.events.begin(), a.events.begin() + std::min(a.events.size(), kRecentProfile));
-    json profile = {{"total_errors", a.events.size()},
-                    {"unique_wrong_words", a.unique_words},
-                    {"stubborn_count", a.stubborn.size()},
-                    {"recent_errors", list_of(recent)}};
-    json patterns = json::array();
-    for (const auto& g : groups_of(a))
-        patterns.push_back({{"key", g.key}, {"name", g.name}, {"count", g.count}, {"words", list_of(g.words)}});
-    return {{"profile", std::move(profile)}, {"patterns", std::move(patterns)}};
-}
-
-const char* queue_title(const std::string& key) {
-    if (key == "frequent") return "高频错题专项复习";
-    if (key == "stubborn") return "顽固词专项复习";
+const char* queue_title(rec::WrongWordGroup key) {
+    if (key == rec::WrongWordGroup::Frequent) return "高频错题专项复习";
+    if (key == rec::WrongWordGroup::Stubborn) return "顽固词专项复习";
     return "近期错题专项复习";
+}
+
+std::optional<std::string> nullable_text(const json& row, const char* column) {
+    if (!row_has(row, column)) return std::nullopt;
+    return row_text(row, column);
+}
+
+// The stored queue as a record; nullopt when it is not one a screen can use.
+std::optional<rec::WrongWordQueue> stored_queue(const json& stored) {
+    if (!stored.is_object() || !stored.contains("ids") || !stored["ids"].is_array() || stored["ids"].empty())
+        return std::nullopt;
+    rec::WrongWordQueue q;
+    q.type = row_text(stored, "type");
+    q.title = row_text(stored, "title");
+    q.ids = distinct_ids(std::vector<json>(stored["ids"].begin(), stored["ids"].end()));
+    q.created_at = row_text(stored, "created_at");
+    return q;
 }
 
 }  // namespace
 
-json logQuizError(Store& store, std::int64_t word_id, const std::string& user_input, const std::string& correct_word) {
+rec::SuccessResult logQuizError(Store& store, std::int64_t word_id, const std::string& user_input,
+                                const std::string& correct_word) {
     if (word_id == 0) {
         auto rows = store.query("SELECT id FROM words WHERE english = ?", {trim_lower(correct_word)});
         if (!rows.empty()) word_id = row_int(rows[0], "id");
     }
-    if (word_id == 0) return {{"success", false}};
+    if (word_id == 0) return {false};
     Store::Transaction tx(store);
     store.run("INSERT INTO spelling_errors (word_id, user_input, correct_word, error_type) VALUES (?,?,?,?)",
               {word_id, user_input, correct_word, std::string("quiz")});
     add_quiz_lapse(store, word_id);
     tx.commit();
-    return {{"success", true}};
+    return {true};
 }
 
-json getWrongWords(Store& store, std::int64_t limit) {
+std::vector<rec::WrongWordRow> getWrongWords(Store& store, std::int64_t limit) {
     // Events logged within the same second keep newest first through their ids.
-    return list_of(store.query(
+    const auto rows = store.query(
         "SELECT w.id as word_id, w.english, w.chinese, w.phonetic, w.part_of_speech, w.level, se.user_input, "
         "se.correct_word, se.error_type, se.created_at, COALESCE(r.total_reviews, 0) as total_reviews, "
         "COALESCE(r.lapses, 0) as lapses, COALESCE(r.leech_count, 0) as leech_count, (SELECT COUNT(*) FROM "
         "spelling_errors se2 WHERE se2.word_id = se.word_id) as error_count FROM spelling_errors se JOIN words w ON "
         "w.id = se.word_id LEFT JOIN reviews r ON r.word_id = w.id ORDER BY se.created_at DESC, se.id DESC LIMIT ?",
-        {limit}));
+        {limit});
+    std::vector<rec::WrongWordRow> out;
+    out.reserve(rows.size());
+    for (const auto& row : rows) {
+        rec::WrongWordRow w;
+        w.word_id = row_int(row, "word_id");
+        w.english = row_text(row, "english");
+        w.chinese = row_text(row, "chinese");
+        w.phonetic = nullable_text(row, "phonetic");
+        w.part_of_speech = nullable_text(row, "part_of_speech");
+        w.level = nullable_text(row, "level");
+        w.user_input = nullable_text(row, "user_input");
+        w.correct_word = nullable_text(row, "correct_word");
+        w.error_type = nullable_text(row, "error_type");
+        w.created_at = nullable_text(row, "created_at");
+        w.total_reviews = row_int(row, "total_reviews");
+        w.lapses = row_int(row, "lapses");
+        w.leech_count = row_int(row, "leech_count");
+        w.error_count = row_int(row, "error_count", 1);
+        out.push_back(std::move(w));
+    }
+    return out;
 }
 
-json getErrorAnalysis(Store& store) { return analysis_json(analyse(store)); }
+rec::ErrorAnalysis getErrorAnalysis(Store& store) {
+    const Analysis a = analyse(store);
+    rec::ErrorAnalysis out;
+    out.profile.total_errors = count_of(a.events.size());
+    out.profile.unique_wrong_words = count_of(a.unique_words);
+    out.profile.stubborn_count = count_of(a.stubborn.size());
+    out.profile.recent_errors.assign(a.events.begin(), a.events.begin() + std::min(a.events.size(), kRecentProfile));
+    for (auto& g : groups_of(a)) out.patterns.push_back({g.key, g.name, count_of(g.count), std::move(g.words)});
+    return out;
+}
 
-json getWrongWordsAdvice(Store& store) {
+rec::WrongWordsAdvice getWrongWordsAdvice(Store& store) {
     const Analysis a = analyse(store);
     const size_t total = a.events.size(), stubborn = a.stubborn.size();
 
-    std::string kind = "recent", title = "先复习近期错题";
-    const std::vector<json>* focus = &a.events;
+    rec::WrongWordGroup kind = rec::WrongWordGroup::Recent;
+    std::string title = "先复习近期错题";
+    const std::vector<rec::WrongWordRow>* focus = &a.events;
     if (!a.stubborn.empty()) {
-        kind = "stubborn", title = "先处理顽固词", focus = &a.stubborn;
+        kind = rec::WrongWordGroup::Stubborn, title = "先处理顽固词", focus = &a.stubborn;
     } else if (!a.frequent.empty()) {
-        kind = "frequent", title = "先处理高频错题", focus = &a.frequent;
+        kind = rec::WrongWordGroup::Frequent, title = "先处理高频错题", focus = &a.frequent;
     }
-    std::vector<json> focus_words(focus->begin(), focus->begin() + std::min(focus->size(), kFocusWords));
+    rec::WrongWordsAdvice out;
+    out.focus_words.assign(focus->begin(), focus->begin() + std::min(focus->size(), kFocusWords));
+    const auto& focus_words = out.focus_words;
     const size_t size = std::max<size_t>(1, std::min<size_t>(10, focus_words.empty() ? 10 : focus_words.size()));
 
     std::string message;
@@ -184,92 +214,82 @@ json getWrongWordsAdvice(Store& store) {
     else
         message = "高频错题比较集中，建议先复习前" + std::to_string(std::min<size_t>(5, a.frequent.size())) + "个。";
 
-    json steps = json::array();
     if (total > 0) {
-        const std::string detail = focus_words.empty()
-                                       ? "/wrong-words"
-                                       : "/word-detail?id=" + std::to_string(row_int(focus_words[0], "word_id"));
-        steps.push_back({{"key", "detail"},
-                         {"title", "先看详情"},
-                         {"desc", "打开重点错词，确认释义、例句和助记。"},
-                         {"href", detail}});
-        steps.push_back({{"key", "review"},
-                         {"title", "专项复习"},
-                         {"desc", title + "，建议本轮控制在" + std::to_string(size) + "个词以内。"},
-                         {"action", kind},
-                         {"limit", size}});
-        steps.push_back({{"key", "quiz"},
-                         {"title", "再测一次"},
-                         {"desc", "复习后用拼写、选择或听写验证，答错会继续进入错题本。"},
-                         {"href", "/quiz"}});
+        const std::string detail =
+            focus_words.empty() ? "/wrong-words" : "/word-detail?id=" + std::to_string(focus_words[0].word_id);
+        out.steps.push_back(rec::AdvicePageStep{rec::AdvicePage::Detail, "先看详情",
+                                                "打开重点错词，确认释义、例句和助记。", detail});
+        out.steps.push_back(rec::AdviceReviewStep{rec::AdviceReview::Review, "专项复习",
+                                                  title + "，建议本轮控制在" + std::to_string(size) + "个词以内。",
+                                                  kind, count_of(size)});
+        out.steps.push_back(rec::AdvicePageStep{rec::AdvicePage::Quiz, "再测一次",
+                                                "复习后用拼写、选择或听写验证，答错会继续进入错题本。", "/quiz"});
     }
-    json summary = {{"total_errors", total},      {"unique_wrong_words", a.unique_words},
-                    {"stubborn_count", stubborn}, {"focus_kind", kind},
-                    {"focus_title", title},       {"message", message}};
-    return {{"summary", std::move(summary)}, {"focus_words", list_of(focus_words)}, {"steps", std::move(steps)}};
+    out.summary = {count_of(total), count_of(a.unique_words), count_of(stubborn), kind, title, message};
+    return out;
 }
 
-json createWrongWordsReviewQueue(Store& store, const std::string& kind, std::int64_t limit) {
+rec::WrongWordsQueueResult createWrongWordsReviewQueue(Store& store, const std::string& kind, std::int64_t limit) {
     const std::vector<Group> groups = groups_of(analyse(store));
     const Group* group = &groups[0];
     for (const auto& g : groups)
-        if (kind == g.key) group = &g;
+        if (kind == rec::to_text(g.key)) group = &g;
 
     const size_t take = limit <= 0 ? 0 : std::min(group->words.size(), static_cast<size_t>(limit));
     std::vector<json> candidates;
-    for (size_t i = 0; i < take; ++i) {
-        const json& entry = group->words[i];
-        candidates.push_back(row_has(entry, "word_id") ? entry["word_id"]
-                             : row_has(entry, "id")    ? entry["id"]
-                                                       : json());
-    }
-    const std::vector<std::int64_t> ids = distinct_ids(candidates);
+    for (size_t i = 0; i < take; ++i) candidates.push_back(group->words[i].word_id);
 
-    json queue = {{"type", std::string("wrong_words:") + group->key},
-                  {"title", queue_title(group->key)},
-                  {"ids", ids},
-                  {"created_at", store.clock().iso_utc()}};
-    if (ids.empty())
+    rec::WrongWordsQueueResult out;
+    out.queue.type = "wrong_words:" + std::string(rec::to_text(group->key));
+    out.queue.title = queue_title(group->key);
+    out.queue.ids = distinct_ids(candidates);
+    out.queue.created_at = store.clock().iso_utc();
+    if (out.queue.ids.empty())
         store.kv().remove(kReviewQueueKey);
     else
-        store.kv().write(kReviewQueueKey, queue.dump());
-    return {
-        {"success", !ids.empty()}, {"count", ids.size()}, {"queue", queue}, {"words", wordsByIds(store, queue["ids"])}};
+        store.kv().write(kReviewQueueKey, rec::to_json(out.queue).dump());
+    out.success = !out.queue.ids.empty();
+    out.count = count_of(out.queue.ids.size());
+    out.words = wordsByIds(store, json(out.queue.ids));
+    return out;
 }
 
-json getReviewQueue(Store& store) {
-    json none = {{"queue", nullptr}, {"words", json::array()}};
+rec::ReviewQueueAnswer getReviewQueue(Store& store) {
+    rec::ReviewQueueAnswer out;
     auto stored = store.kv().read(kReviewQueueKey);
-    if (!stored) return none;
-    json queue = json::parse(*stored, nullptr, false);
-    if (queue.is_discarded() || !queue.is_object() || !queue.contains("ids") || !queue["ids"].is_array() ||
-        queue["ids"].empty())
-        return none;
-    json words = wordsByIds(store, queue["ids"]);
+    if (!stored) return out;
+    out.queue = stored_queue(json::parse(*stored, nullptr, false));
+    if (!out.queue) return out;
+    out.words = wordsByIds(store, json(out.queue->ids));
     // Every queued word has been deleted since: the queue is spent.
-    if (words.empty()) store.kv().remove(kReviewQueueKey);
-    return {{"queue", std::move(queue)}, {"words", std::move(words)}};
+    if (out.words.empty()) store.kv().remove(kReviewQueueKey);
+    return out;
 }
 
-json clearReviewQueue(Store& store) {
+rec::SuccessResult clearReviewQueue(Store& store) {
     store.kv().remove(kReviewQueueKey);
-    return {{"success", true}};
+    return {true};
 }
 
-json wordsByIds(Store& store, const json& ids) {
+std::vector<rec::QueueWord> wordsByIds(Store& store, const json& ids) {
     std::vector<json> values;
     if (ids.is_array())
         for (const auto& v : ids) values.push_back(v);
     const std::vector<std::int64_t> wanted = distinct_ids(values);
-    if (wanted.empty()) return json::array();
+    if (wanted.empty()) return {};
 
     std::unordered_map<std::int64_t, size_t> position;
     for (size_t i = 0; i < wanted.size(); ++i) position.emplace(wanted[i], i);
-    std::vector<json> rows = words_with_reviews(store, wanted);
-    std::stable_sort(rows.begin(), rows.end(), [&](const json& x, const json& y) {
-        return position.at(row_int(x, "id")) < position.at(row_int(y, "id"));
+    std::vector<rec::QueueWord> words;
+    for (const auto& row : words_with_reviews(store, wanted)) {
+        rec::QueueWord w;
+        rec::read_row(row, w);
+        words.push_back(std::move(w));
+    }
+    std::stable_sort(words.begin(), words.end(), [&](const rec::QueueWord& x, const rec::QueueWord& y) {
+        return position.at(x.id) < position.at(y.id);
     });
-    return list_of(rows);
+    return words;
 }
 
 }  // namespace core

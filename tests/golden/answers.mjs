@@ -162,14 +162,15 @@ export const LAST_CALLS = [
   ["stats"],
 ];
 
-// Runs every call in a fresh data folder; returns [line, answer] pairs in order.
-export function runAll(bin, extraEnv = {}) {
+// Runs every call (by default the recorded ones) in a fresh data folder; returns one entry per
+// call, in order, with its line and its answer or error.
+export function runAll(bin, extraEnv = {}, calls = [...CALLS, ...LAST_CALLS]) {
   const dir = mkdtempSync(join(tmpdir(), "lexiwell-golden-"));
   const env = { ...process.env, ...FIXED_ENV, ...extraEnv, LEXIWELL_DATA_DIR: dir };
   const answers = new Map();
   const out = [];
   try {
-    for (const call of [...CALLS, ...LAST_CALLS]) {
+    for (const call of calls) {
       const [key, ...rawArgs] = call;
       const args = rawArgs.map((a) => (typeof a === "function" ? a(answers) : a));
       const argv = ["call", key, ...args.map((a) => JSON.stringify(a))];

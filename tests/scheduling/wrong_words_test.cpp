@@ -291,7 +291,8 @@ TEST(WrongWords, words_by_ids_keeps_the_list_order) {
     Book b;
     std::int64_t a = b.word("a"), c = b.word("c", false);
     b.core->store().run("UPDATE reviews SET phase = 'review', lapses = 2 WHERE word_id = ?", {a});
-    json rows = core::wordsByIds(b.core->store(), json::array({c, 0, "x", std::to_string(a), 4242, a, 1.5, nullptr}));
+    json rows = core::rec::to_json(
+        core::wordsByIds(b.core->store(), json::array({c, 0, "x", std::to_string(a), 4242, a, 1.5, nullptr})));
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0]["english"], "c");
     EXPECT_TRUE(rows[0]["phase"].is_null());  // no reviews row

@@ -16,7 +16,7 @@ import {
 import { invoke } from "../../lib/core";
 import { useLoad } from "../../lib/load";
 import { navigate } from "../../lib/router";
-import type { DailyTasks, DueWord, HomeStats, ImportStatus, LearningReport, LibraryWord } from "../../lib/types";
+import type { DailyTasks, ReviewEntry, HomeStats, ImportStatus, LearningReport, LibraryWord } from "../../lib/types";
 import { Link, ProgressBar, Skeleton } from "../../components/ui";
 import { DamageNotice } from "./DamageNotice";
 import {
@@ -33,7 +33,7 @@ import {
 
 interface Loaded {
   stats: HomeStats | null;
-  due: DueWord[];
+  due: ReviewEntry[];
   tasks: DailyTasks | null;
   report: LearningReport | null;
   reminder: string;

@@ -64,7 +64,7 @@ interface Extras {
 
 function usableEntry(entry: EcdictEntry | null | undefined): EcdictEntry | null {
   if (!entry || typeof entry !== "object") return null;
-  const marks = entry as EcdictEntry & { success?: boolean; not_found?: boolean };
+  const marks = entry as EcdictEntry & { found?: boolean; error?: string; success?: boolean; not_found?: boolean };
   if (marks.found === false || marks.success === false || marks.not_found || marks.error) return null;
   return entry;
 }
@@ -103,7 +103,7 @@ function loadVisit(voice: {
     (s) => ({
       front: s.auto_play_front !== false,
       back: s.auto_play_back === true,
-      times: s.auto_play_times > 0 ? s.auto_play_times : 1,
+      times: s.auto_play_times != null && s.auto_play_times > 0 ? s.auto_play_times : 1,
     }),
     () => null,
   );

@@ -6,7 +6,7 @@ import { invoke } from "../../lib/core";
 import { tempStore } from "../../lib/kv";
 import { navigate } from "../../lib/router";
 import { useLoad } from "../../lib/load";
-import type { Category, DueWord, WrongWordQueue } from "../../lib/types";
+import type { Category, ReviewEntry, WrongWordQueue } from "../../lib/types";
 import { BackButton, DoneView, ProgressBar, Skeleton } from "../../components/ui";
 import {
   CardBack,
@@ -44,7 +44,7 @@ const ANSWERS: readonly { category: Category; label: string; desc: string; tone:
   { category: "forget", label: "忘记了", desc: "完全没想起来", tone: "bg-red-500 hover:bg-red-600 text-white" },
 ];
 
-async function loadEntries(): Promise<{ entries: DueWord[]; queue: WrongWordQueue | null }> {
+async function loadEntries(): Promise<{ entries: ReviewEntry[]; queue: WrongWordQueue | null }> {
   const stored = await invoke("getReviewQueue").catch(() => null);
   const words = stored && Array.isArray(stored.words) ? stored.words : [];
   if (stored?.queue && words.length) return { entries: words, queue: stored.queue };
@@ -61,8 +61,8 @@ function PhaseBadge({ phase }: { phase: keyof typeof PHASES }) {
 }
 
 /** The visit as it stood when the learner opened a word's details; taken once, on mount. */
-function takeBack(): MmsBack<DueWord> | null {
-  const back = parseMmsBack<DueWord>(tempStore.read(MMS_BACK_KEY));
+function takeBack(): MmsBack<ReviewEntry> | null {
+  const back = parseMmsBack<ReviewEntry>(tempStore.read(MMS_BACK_KEY));
   tempStore.remove(MMS_BACK_KEY);
   return back;
 }
@@ -76,7 +76,7 @@ export function ReviewMms() {
   const tally = useSessionTally(back ? { tally: back.tally, before: back.before } : null);
   const session = useCardSession({
     cards: entries,
-    record: (entry: DueWord, category: Category) => invoke("mmsReview", entry.id, category).then((r) => r ?? {}),
+    record: (entry: ReviewEntry, category: Category) => invoke("mmsReview", entry.id, category).then((r) => r ?? {}),
     digitAnswer: (d) => (d >= 1 && d <= ANSWERS.length ? ANSWERS[d - 1].category : undefined),
     holdMs: VERDICT_MS,
     autoSpeak: useAutoPlay(),
@@ -96,7 +96,7 @@ export function ReviewMms() {
 
   const openDetails = (id: number) => {
     if (!entries) return;
-    const stored: MmsBack<DueWord> = {
+    const stored: MmsBack<ReviewEntry> = {
       entries,
       queue,
       pos: session.pos,

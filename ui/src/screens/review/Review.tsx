@@ -1,7 +1,7 @@
 // "/review": the due queue with six graded answers.
 import { invoke } from "../../lib/core";
 import { useLoad } from "../../lib/load";
-import type { DueWord } from "../../lib/types";
+import type { ReviewEntry } from "../../lib/types";
 import { BackButton, DoneView, ProgressBar, Skeleton } from "../../components/ui";
 import {
   CardBack,
@@ -30,7 +30,7 @@ export function Review() {
   const tally = useSessionTally();
   const session = useCardSession({
     cards: entries,
-    record: (entry: DueWord, grade: number) => invoke("review", entry.id, grade),
+    record: (entry: ReviewEntry, grade: number) => invoke("review", entry.id, grade),
     digitAnswer: (d) => (d <= 5 ? d : undefined),
     autoSpeak: useAutoPlay(),
     logTag: "review",

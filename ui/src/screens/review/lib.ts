@@ -1,6 +1,6 @@
 // Texts of the review screens that depend on the scheduler's numbers.
 import type { Direction } from "../../components/cards";
-import type { DueWord, SchedulerResult } from "../../lib/types";
+import type { ReviewEntry, SchedulerResult } from "../../lib/types";
 
 /** The front's prompt: recall the side the card does not show. */
 export function recallHint(direction: Direction): string {
@@ -24,7 +24,7 @@ function present(n: number | null | undefined): n is number {
  * "间隔 {days}天 · EF {ease}": a new entry has no interval (shown empty) and no ease (0.0). An
  * FSRS word keeps its retrievability in that column, shown as "记忆保持率 {n}%".
  */
-export function intervalLine(entry: DueWord): string {
+export function intervalLine(entry: ReviewEntry): string {
   const days = present(entry.interval_days) ? String(entry.interval_days) : "";
   const ease = present(entry.ease_factor) ? entry.ease_factor : 0;
   if (entry.algorithm === "fsrs" && entry.phase !== "new") return `间隔 ${days}天 · 记忆保持率 ${Math.round(ease)}%`;
@@ -53,7 +53,7 @@ export const PHASES: Record<Phase, { label: string; tone: string }> = {
 };
 
 /** The phase to badge: the result on show, else the entry's; unknown phases show as new. */
-export function badgePhase(result: SchedulerResult | null, entry: DueWord | null): Phase {
+export function badgePhase(result: SchedulerResult | null, entry: ReviewEntry | null): Phase {
   const phase = result?.phase || entry?.phase || "new";
   return phase in PHASES ? (phase as Phase) : "new";
 }

@@ -1,10 +1,10 @@
 // What the classic and the MMS review screens load alike: the due queue and the speech setting.
 import { invoke } from "../../lib/core";
 import { useLoad } from "../../lib/load";
-import type { DueWord } from "../../lib/types";
+import type { ReviewEntry } from "../../lib/types";
 
 /** The due queue; a failure reads as an empty one. */
-export async function loadDue(): Promise<DueWord[]> {
+export async function loadDue(): Promise<ReviewEntry[]> {
   const list = await invoke("due").catch(() => []);
   return Array.isArray(list) ? list : [];
 }

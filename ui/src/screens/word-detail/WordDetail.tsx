@@ -11,6 +11,7 @@ import type {
   FamilyMember,
   GptWordNote,
   MnemonicHints,
+  Phase,
   WordDetail as WordRecord,
   WordEnhancement,
 } from "../../lib/types";
@@ -29,7 +30,7 @@ import {
 import { isPaused } from "../words/lib";
 
 /** The phase a resumed word takes: a suspended word goes back to reviewing. */
-const resumedPhase = (phase: string | null | undefined) => (phase === "suspended" ? "review" : (phase ?? null));
+const resumedPhase = (phase: Phase | null | undefined): Phase | null => (phase === "suspended" ? "review" : (phase ?? null));
 
 const RATE = 0.9;
 
