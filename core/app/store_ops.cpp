@@ -71,13 +71,13 @@ json healthStatus(Core& c) {
 
 // Whether the stored database could not be opened, for the notice on home: the reason, where
 // the damaged copy is kept, and how many automatic backups could replace it.
-json storageDamage(Core& c) {
+rec::StorageDamage storageDamage(Core& c) {
     const std::string& damage = with_backups(c).damage();
-    json out = json::object();
-    out["damaged"] = !damage.empty();
-    out["error"] = damage;
-    out["damaged_image_key"] = damage.empty() ? json(nullptr) : json(kDamagedImageKey);
-    out["auto_backup_count"] = damage.empty() ? 0 : core::listAutoBackups(c.kv())["backups"].size();
+    rec::StorageDamage out{!damage.empty(), damage, std::nullopt, 0};
+    if (!damage.empty()) {
+        out.damaged_image_key = kDamagedImageKey;
+        out.auto_backup_count = static_cast<std::int64_t>(core::listAutoBackups(c.kv())["backups"].size());
+    }
     return out;
 }
 

@@ -31,7 +31,9 @@ json wordFamily(Core& c, const args::wordFamily& a) {
     return core::wordFamily(c.store(), a.word_id,
                             [&](const std::string& word) { return dictionaries(c).lookupGptWord(word); });
 }
-std::optional<rec::WordDetail> wordDetail(Core& c, const args::wordDetail& a) { return core::wordDetail(c.store(), a.word_id); }
+std::optional<rec::WordDetail> wordDetail(Core& c, const args::wordDetail& a) {
+    return core::wordDetail(c.store(), a.word_id);
+}
 
 json getWordListsData(Core&) { return core::getWordListsData(); }
 json importWordList(Core& c, const args::importWordList& a) {

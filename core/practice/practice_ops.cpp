@@ -18,6 +18,18 @@
 
 namespace core::ops {
 
+namespace {
+
+rec::GrammarIssue record_of(const GrammarIssue& i) { return {i.type, i.message, i.suggestion}; }
+
+std::vector<rec::GrammarIssue> records_of(const std::vector<GrammarIssue>& issues) {
+    std::vector<rec::GrammarIssue> out;
+    for (const auto& i : issues) out.push_back(record_of(i));
+    return out;
+}
+
+}  // namespace
+
 json quizGenerate(Core& c, const args::quizGenerate& a) {
     Dictionaries& dict = dictionaries(c);
     return core::quizGenerate(c.store(), c.rng(), a.mode, a.count, a.source,
@@ -74,7 +86,7 @@ json generateConversation(Core& c, const args::generateConversation& a) {
 }
 
 // -- the chat partner
-json voiceRespond(Core& c, const args::voiceRespond& a) {
+rec::ChatReply voiceRespond(Core& c, const args::voiceRespond& a) {
     std::vector<ChatMessage> history;
     if (a.history.is_array()) {
         for (const auto& entry : a.history) {
@@ -85,20 +97,27 @@ json voiceRespond(Core& c, const args::voiceRespond& a) {
                                text != entry.end() && text->is_string() ? text->get<std::string>() : ""});
         }
     }
-    return {{"response", core::voiceRespond(c.rng(), history, a.message)}};
+    return {core::voiceRespond(c.rng(), history, a.message)};
 }
 
 // -- grammar and pronunciation: these read nothing from the library and store nothing.
 // The target word and its meaning are accepted for the callers' sake; the check reads only the
 // sentence.
-json checkSentenceGrammar(Core&, const args::checkSentenceGrammar& a) {
-    return core::to_json(core::checkSentenceGrammar(a.sentence));
+rec::GrammarResult checkSentenceGrammar(Core&, const args::checkSentenceGrammar& a) {
+    const GrammarResult r = core::checkSentenceGrammar(a.sentence);
+    rec::GrammarResult out{r.correct, records_of(r.issues), std::nullopt};
+    if (r.has_feedback) out.feedback_cn = r.feedback_cn;  // none for a blank sentence
+    return out;
 }
-json nlpCheckGrammar(Core&, const args::nlpCheckGrammar& a) { return core::to_json(core::nlpCheckGrammar(a.text)); }
+std::vector<rec::GrammarIssue> nlpCheckGrammar(Core&, const args::nlpCheckGrammar& a) {
+    return records_of(core::nlpCheckGrammar(a.text));
+}
 json getPosTags(Core&, const args::getPosTags& a) { return core::to_json(core::getPosTags(a.text)); }
 json analyzePronunciation(Core&, const args::analyzePronunciation& a) {
     return core::to_json(core::analyzePronunciation(a.word, a.spoken));
 }
-json getPronunciationHints(Core&, const args::getPronunciationHints& a) { return core::getPronunciationHints(a.word); }
+std::vector<std::string> getPronunciationHints(Core&, const args::getPronunciationHints& a) {
+    return core::getPronunciationHints(a.word);
+}
 
 }  // namespace core::ops

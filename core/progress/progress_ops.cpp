@@ -19,7 +19,7 @@ json getProgressExtras(Core& c) { return core::getProgressExtras(c.store()); }
 json getWeeklyTrends(Core& c) { return core::getWeeklyTrends(c.store()); }
 std::vector<rec::LevelCount> getLevelsData(Core& c) { return record_of(levelCounts(c.store())); }
 json getDailyTasks(Core& c) { return core::getDailyTasks(c.store()); }
-json checkNotifications(Core& c) { return core::checkNotifications(c.store()); }
+rec::NotificationCheck checkNotifications(Core& c) { return core::checkNotifications(c.store()); }
 json getAchievementsData(Core& c) { return core::getAchievementsData(c.store()); }
 
 json getLearningReport(Core& c) { return to_json(learningReport(c.store())); }
@@ -34,9 +34,9 @@ json clearPlanItemStatuses(Core& c) {
     clearPlanMarks(c.store());
     return {{"success", true}, {"report", to_json(learningReport(c.store()))}};
 }
-json generateDailyReport(Core& c) {
+rec::DailyReport generateDailyReport(Core& c) {
     const auto quote = static_cast<std::size_t>(c.rng().between(0, static_cast<std::int64_t>(kReportQuoteCount) - 1));
-    return {{"report", dailyReportText(c.store(), quote)}};
+    return {dailyReportText(c.store(), quote)};
 }
 rec::ForgettingCurve getForgettingCurve(Core& c) { return record_of(forgettingCurve(c.store())); }
 rec::PressureForecast getPressureForecast(Core& c, const args::getPressureForecast& a) {

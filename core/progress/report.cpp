@@ -283,7 +283,7 @@ LearningReport learningReport(Store& store) {
     r.due_now = home.due_count;
     r.wrong_words = errors.unique_wrong_words;
     r.stubborn_words = errors.stubborn_count;
-    r.algorithms = compareAlgorithms(store);
+    r.algorithms = rec::to_json(compareAlgorithms(store));
     r.due_preview = dueQueue(store, clock, 6);
 
     double quizzes = 0;

@@ -54,7 +54,7 @@ struct LearningReport {
     std::int64_t tomorrow_due = 0, overdue = 0, review_limit = 0, pressure_percent = 0;
     std::string pressure_level;
     std::int64_t total = 0, mastered = 0, due_now = 0, wrong_words = 0, stubborn_words = 0;
-    json algorithms;                // the scheduler comparison, keyed by scheduler
+    json algorithms;                         // the scheduler comparison, keyed by scheduler
     std::vector<rec::DueEntry> due_preview;  // the first due-queue entries
     std::vector<PlanItem> plan;
     PlanSummary summary;

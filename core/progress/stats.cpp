@@ -242,10 +242,10 @@ json getDailyTasks(Store& store) {
             {"tasks", std::move(list)}};
 }
 
-json checkNotifications(Store& store) {
+rec::NotificationCheck checkNotifications(Store& store) {
     const std::int64_t due = due_count(store, std::nullopt);
     const std::int64_t reviewed = todayStats(store).reviewed;
-    return {{"due_today", due}, {"should_remind", due > 0 && reviewed == 0}};
+    return {due, due > 0 && reviewed == 0};
 }
 
 }  // namespace core

@@ -65,7 +65,7 @@ json getProgressCalendar(Store& store, std::int64_t days);
 json getProgressExtras(Store& store);
 json getWeeklyTrends(Store& store);
 json getDailyTasks(Store& store);
-json checkNotifications(Store& store);
+rec::NotificationCheck checkNotifications(Store& store);
 
 // Quizzes submitted per day key, as quiz submission stores them; an empty object when the
 // key is missing, unreadable or not a JSON object.

@@ -11,17 +11,18 @@ namespace {
 // A requested algorithm: fsrs only when exactly "fsrs".
 Algorithm requested(const std::string& text) { return algorithm_from_text(text, Algorithm::Mms); }
 
-json text_json(Algorithm a) { return std::string(to_text(a)); }
+rec::Algorithm record_of(Algorithm a) { return a == Algorithm::Fsrs ? rec::Algorithm::Fsrs : rec::Algorithm::Mms; }
 
 // An algorithm's entry; one without rows (total 0) shows whole zeros.
-json to_json(const AlgorithmAverages& a, bool with_fsrs_figures) {
-    auto average = [&](double v, int places) { return a.total == 0 ? json(0) : json(round_to(v, places)); };
-    json e = {{"total", a.total},
-              {"avg_reviews", average(a.avg_reviews, 1)},
-              {"avg_interval_days", average(a.avg_interval_days, 1)}};
+rec::AlgorithmStats stats_of(const AlgorithmAverages& a, bool with_fsrs_figures) {
+    auto average = [&](double v, int places) { return a.total == 0 ? rec::Real(0) : rec::Real(round_to(v, places)); };
+    rec::AlgorithmStats e;
+    e.total = a.total;
+    e.avg_reviews = average(a.avg_reviews, 1);
+    e.avg_interval_days = average(a.avg_interval_days, 1);
     if (with_fsrs_figures) {
-        e["avg_stability"] = average(a.avg_stability, 2);
-        e["avg_difficulty"] = average(a.avg_difficulty, 2);
+        e.avg_stability = average(a.avg_stability, 2);
+        e.avg_difficulty = average(a.avg_difficulty, 2);
     }
     return e;
 }
@@ -36,28 +37,29 @@ Algorithm default_algorithm(Store& store) {
 
 std::string getDefaultAlgorithm(Store& store) { return std::string(to_text(default_algorithm(store))); }
 
-json getAlgorithm(Store& store) { return {{"algorithm", text_json(default_algorithm(store))}}; }
+rec::AlgorithmChoice getAlgorithm(Store& store) { return {record_of(default_algorithm(store))}; }
 
-json setAlgorithm(Store& store, const std::string& algorithm) {
-    const std::string t(to_text(requested(algorithm)));
+rec::AlgorithmChoice setAlgorithm(Store& store, const std::string& algorithm) {
+    const Algorithm a = requested(algorithm);
+    const std::string t(to_text(a));
     setSetting(store, "algorithm", t);
     setSetting(store, "default_algorithm", t);
-    return {{"algorithm", t}};
+    return {record_of(a)};
 }
 
-json getWordAlgorithm(Store& store, std::int64_t word_id) {
+rec::WordAlgorithm getWordAlgorithm(Store& store, std::int64_t word_id) {
     const auto row = read_review(store, word_id);
     const Algorithm a = row && row->algorithm ? *row->algorithm : default_algorithm(store);
-    return {{"word_id", word_id}, {"algorithm", text_json(a)}};
+    return {word_id, record_of(a), std::nullopt};
 }
 
-json setWordAlgorithm(Store& store, std::int64_t word_id, const std::string& algorithm) {
+rec::WordAlgorithm setWordAlgorithm(Store& store, std::int64_t word_id, const std::string& algorithm) {
     const Algorithm a = requested(algorithm);
     assign_algorithm(store, word_id, a);
-    return {{"word_id", word_id}, {"algorithm", text_json(a)}, {"success", true}};
+    return {word_id, record_of(a), true};
 }
 
-json setWordAlgorithmBatch(Store& store, const json& word_ids, const std::string& algorithm) {
+rec::AlgorithmBatch setWordAlgorithmBatch(Store& store, const json& word_ids, const std::string& algorithm) {
     const Algorithm a = requested(algorithm);
     std::int64_t count = 0;
     if (word_ids.is_array()) {
@@ -68,10 +70,10 @@ json setWordAlgorithmBatch(Store& store, const json& word_ids, const std::string
         }
         tx.commit();
     }
-    return {{"count", count}, {"algorithm", text_json(a)}};
+    return {count, record_of(a)};
 }
 
-json abTestAssign(Store& store, std::int64_t block_size) {
+rec::AbTestAssignment abTestAssign(Store& store, std::int64_t block_size) {
     const std::vector<std::int64_t> ids = unreviewed_word_ids(store);
     const std::int64_t block = std::max<std::int64_t>(1, block_size);
     std::int64_t mms = 0, fsrs = 0, p = 0;
@@ -83,16 +85,17 @@ json abTestAssign(Store& store, std::int64_t block_size) {
         (even ? mms : fsrs)++;
     }
     tx.commit();
-    return {{"mms", mms}, {"fsrs", fsrs}};
+    return {mms, fsrs};
 }
 
-json compareAlgorithms(Store& store) {
-    json out = json::object();
-    for (const auto& a : algorithm_averages(store)) out[a.algorithm] = to_json(a, true);
-    // A missing MMS entry has no FSRS figures; a missing FSRS entry has them, as zeros.
-    const std::string mms(to_text(Algorithm::Mms)), fsrs(to_text(Algorithm::Fsrs));
-    if (!out.contains(mms)) out[mms] = to_json(AlgorithmAverages{}, false);
-    if (!out.contains(fsrs)) out[fsrs] = to_json(AlgorithmAverages{}, true);
+rec::AlgorithmComparison compareAlgorithms(Store& store) {
+    // A missing MMS entry has no FSRS figures; a missing FSRS entry has them, as zeros. Rows of
+    // a scheduler name other than the two are not counted.
+    rec::AlgorithmComparison out{stats_of(AlgorithmAverages{}, true), stats_of(AlgorithmAverages{}, false)};
+    for (const auto& a : algorithm_averages(store)) {
+        if (a.algorithm == to_text(Algorithm::Fsrs)) out.fsrs = stats_of(a, true);
+        if (a.algorithm == to_text(Algorithm::Mms)) out.mms = stats_of(a, true);
+    }
     return out;
 }
 

@@ -2,6 +2,7 @@
 // Which scheduler a word uses: the learner's default for new words, per-word choice, the
 // alternating assignment for comparing the two, and their averages side by side.
 
+#include "core/runtime/records.h"
 #include "core/scheduling/review_types.h"
 #include "core/store/store.h"
 
@@ -13,12 +14,12 @@ namespace core {
 Algorithm default_algorithm(Store& store);
 // The same as its text, for the modules that store it.
 std::string getDefaultAlgorithm(Store& store);
-json getAlgorithm(Store& store);
-json setAlgorithm(Store& store, const std::string& algorithm);
-json getWordAlgorithm(Store& store, std::int64_t word_id);
-json setWordAlgorithm(Store& store, std::int64_t word_id, const std::string& algorithm);
-json setWordAlgorithmBatch(Store& store, const json& word_ids, const std::string& algorithm);
-json abTestAssign(Store& store, std::int64_t block_size);
-json compareAlgorithms(Store& store);
+rec::AlgorithmChoice getAlgorithm(Store& store);
+rec::AlgorithmChoice setAlgorithm(Store& store, const std::string& algorithm);
+rec::WordAlgorithm getWordAlgorithm(Store& store, std::int64_t word_id);
+rec::WordAlgorithm setWordAlgorithm(Store& store, std::int64_t word_id, const std::string& algorithm);
+rec::AlgorithmBatch setWordAlgorithmBatch(Store& store, const json& word_ids, const std::string& algorithm);
+rec::AbTestAssignment abTestAssign(Store& store, std::int64_t block_size);
+rec::AlgorithmComparison compareAlgorithms(Store& store);
 
 }  // namespace core

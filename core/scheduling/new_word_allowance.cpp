@@ -36,13 +36,13 @@ std::int64_t remaining_new_words(Store& store) {
 
 }  // namespace
 
-json to_json(const NewWordAllowance& a) {
-    return {{"daily", a.daily},
-            {"started_today", a.started_today},
-            {"extra", a.extra},
-            {"allowance", a.allowance},
-            {"remaining", a.remaining}};
+namespace {
+
+rec::NewWordAllowance record_of(const NewWordAllowance& a) {
+    return {a.daily, a.started_today, a.extra, a.allowance, a.remaining};
 }
+
+}  // namespace
 
 NewWordAllowance new_word_allowance(Store& store, const std::string& day, UnreadableDaily unreadable) {
     NewWordAllowance a;
@@ -68,16 +68,16 @@ NewWordAllowance grant_extra_new_words(Store& store, const std::string& day) {
     return new_word_allowance(store, day);
 }
 
-json newWordAllowance(Store& store, const std::string& day) {
+rec::NewWordAllowance newWordAllowance(Store& store, const std::string& day) {
     NewWordAllowance a = new_word_allowance(store, day);
     a.remaining = remaining_new_words(store);
-    return to_json(a);
+    return record_of(a);
 }
 
-json grantExtraNewWords(Store& store, const std::string& day) {
+rec::NewWordAllowance grantExtraNewWords(Store& store, const std::string& day) {
     NewWordAllowance a = grant_extra_new_words(store, day);
     a.remaining = remaining_new_words(store);
-    return to_json(a);
+    return record_of(a);
 }
 
 }  // namespace core

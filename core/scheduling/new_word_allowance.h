@@ -2,6 +2,7 @@
 // The day's new-word allowance: daily_new_words, plus any extra groups the learner asked for
 // today, less the words started today. The due queue and the learn screen's list both follow it.
 
+#include "core/runtime/records.h"
 #include "core/store/store.h"
 
 #include <cstdint>
@@ -17,8 +18,6 @@ struct NewWordAllowance {
     std::int64_t remaining = 0;      // words never reviewed in the study scope (operations only)
 };
 
-json to_json(const NewWordAllowance& a);
-
 // How a daily_new_words that does not read as a number counts: as no new words (the due
 // queue) or as the default of 20 (the new-word list).
 enum class UnreadableDaily { None, Default };
@@ -31,7 +30,7 @@ NewWordAllowance new_word_allowance(Store& store, const std::string& day,
 NewWordAllowance grant_extra_new_words(Store& store, const std::string& day);
 
 // The operations' records: the allowance with the words left in the study scope.
-json newWordAllowance(Store& store, const std::string& day);
-json grantExtraNewWords(Store& store, const std::string& day);
+rec::NewWordAllowance newWordAllowance(Store& store, const std::string& day);
+rec::NewWordAllowance grantExtraNewWords(Store& store, const std::string& day);
 
 }  // namespace core

@@ -191,8 +191,7 @@ Category category_of_grade(const json& grade) {
     return Category::Familiar;
 }
 
-std::variant<rec::ReviewOutcome, rec::SchedulerAnswer> reviewWord(Core& core, std::int64_t word_id,
-                                                                 const json& grade) {
+std::variant<rec::ReviewOutcome, rec::SchedulerAnswer> reviewWord(Core& core, std::int64_t word_id, const json& grade) {
     const auto row = read_review(core.store(), word_id);
     const Category category = category_of_grade(grade);
     // A word without a row takes the learn screen's path and answers its full record.

@@ -18,8 +18,7 @@ Category category_of_grade(const json& grade);
 // The classic screen's answer: the interval, the scheduler's fm (a whole number from FSRS, a
 // real from MMS) and the next review date; a word without a review row answers as
 // advancedReview does.
-std::variant<rec::ReviewOutcome, rec::SchedulerAnswer> reviewWord(Core& core, std::int64_t word_id,
-                                                                 const json& grade);
+std::variant<rec::ReviewOutcome, rec::SchedulerAnswer> reviewWord(Core& core, std::int64_t word_id, const json& grade);
 std::variant<rec::SchedulerResult, rec::SchedulerAnswer> mmsReview(Core& core, std::int64_t word_id,
                                                                    const std::string& category);
 rec::SchedulerAnswer advancedReview(Core& core, std::int64_t word_id, const json& response);

@@ -8,24 +8,36 @@
 
 namespace core::ops {
 
-std::variant<rec::ReviewOutcome, rec::SchedulerAnswer> reviewWord(Core& c, const args::reviewWord& a) { return core::reviewWord(c, a.word_id, a.grade); }
-std::variant<rec::SchedulerResult, rec::SchedulerAnswer> mmsReview(Core& c, const args::mmsReview& a) { return core::mmsReview(c, a.word_id, a.category); }
-rec::SchedulerAnswer advancedReview(Core& c, const args::advancedReview& a) { return core::advancedReview(c, a.word_id, a.response); }
+std::variant<rec::ReviewOutcome, rec::SchedulerAnswer> reviewWord(Core& c, const args::reviewWord& a) {
+    return core::reviewWord(c, a.word_id, a.grade);
+}
+std::variant<rec::SchedulerResult, rec::SchedulerAnswer> mmsReview(Core& c, const args::mmsReview& a) {
+    return core::mmsReview(c, a.word_id, a.category);
+}
+rec::SchedulerAnswer advancedReview(Core& c, const args::advancedReview& a) {
+    return core::advancedReview(c, a.word_id, a.response);
+}
 rec::UndoResult undoLastReview(Core& c) { return core::undoLastReview(c); }
 rec::SuccessResult resumeWord(Core& c, const args::resumeWord& a) { return core::resumeWord(c.store(), a.word_id); }
 std::vector<rec::DueEntry> getDue(Core& c) { return core::getDue(c.store(), c.clock()); }
-json newWordAllowance(Core& c) { return core::newWordAllowance(c.store(), c.clock().day_key()); }
-json grantExtraNewWords(Core& c) { return core::grantExtraNewWords(c.store(), c.clock().day_key()); }
-json getAlgorithm(Core& c) { return core::getAlgorithm(c.store()); }
-json setAlgorithm(Core& c, const args::setAlgorithm& a) { return core::setAlgorithm(c.store(), a.algorithm); }
-json getWordAlgorithm(Core& c, const args::getWordAlgorithm& a) { return core::getWordAlgorithm(c.store(), a.word_id); }
-json setWordAlgorithm(Core& c, const args::setWordAlgorithm& a) {
+rec::NewWordAllowance newWordAllowance(Core& c) { return core::newWordAllowance(c.store(), c.clock().day_key()); }
+rec::NewWordAllowance grantExtraNewWords(Core& c) { return core::grantExtraNewWords(c.store(), c.clock().day_key()); }
+rec::AlgorithmChoice getAlgorithm(Core& c) { return core::getAlgorithm(c.store()); }
+rec::AlgorithmChoice setAlgorithm(Core& c, const args::setAlgorithm& a) {
+    return core::setAlgorithm(c.store(), a.algorithm);
+}
+rec::WordAlgorithm getWordAlgorithm(Core& c, const args::getWordAlgorithm& a) {
+    return core::getWordAlgorithm(c.store(), a.word_id);
+}
+rec::WordAlgorithm setWordAlgorithm(Core& c, const args::setWordAlgorithm& a) {
     return core::setWordAlgorithm(c.store(), a.word_id, a.algorithm);
 }
-json setWordAlgorithmBatch(Core& c, const args::setWordAlgorithmBatch& a) {
+rec::AlgorithmBatch setWordAlgorithmBatch(Core& c, const args::setWordAlgorithmBatch& a) {
     return core::setWordAlgorithmBatch(c.store(), json(a.word_ids), a.algorithm);
 }
-json abTestAssign(Core& c, const args::abTestAssign& a) { return core::abTestAssign(c.store(), a.block_size); }
-json compareAlgorithms(Core& c) { return core::compareAlgorithms(c.store()); }
+rec::AbTestAssignment abTestAssign(Core& c, const args::abTestAssign& a) {
+    return core::abTestAssign(c.store(), a.block_size);
+}
+rec::AlgorithmComparison compareAlgorithms(Core& c) { return core::compareAlgorithms(c.store()); }
 
 }  // namespace core::ops

@@ -78,8 +78,9 @@ Analysis analyse(Store& store) {
     }
     a.unique_words = entries.size();
 
-    std::stable_sort(entries.begin(), entries.end(),
-                     [](const rec::WrongWordRow& x, const rec::WrongWordRow& y) { return x.error_count > y.error_count; });
+    std::stable_sort(entries.begin(), entries.end(), [](const rec::WrongWordRow& x, const rec::WrongWordRow& y) {
+        return x.error_count > y.error_count;
+    });
     if (entries.size() > kFrequentGroup) entries.resize(kFrequentGroup);
     a.frequent = std::move(entries);
     for (const auto& e : a.frequent)
@@ -95,8 +96,7 @@ struct Group {
 };
 
 std::vector<Group> groups_of(const Analysis& a) {
-    std::vector<rec::WrongWordRow> recent(a.events.begin(),
-                                          a.events.begin() + std::min(a.events.size(), kRecentGroup));
+    std::vector<rec::WrongWordRow> recent(a.events.begin(), a.events.begin() + std::min(a.events.size(), kRecentGroup));
     return {
         {rec::WrongWordGroup::Recent, "近期错误", std::move(recent), a.events.size()},
         {rec::WrongWordGroup::Frequent, "高频错误", a.frequent, a.frequent.size()},
@@ -217,8 +217,8 @@ rec::WrongWordsAdvice getWrongWordsAdvice(Store& store) {
     if (total > 0) {
         const std::string detail =
             focus_words.empty() ? "/wrong-words" : "/word-detail?id=" + std::to_string(focus_words[0].word_id);
-        out.steps.push_back(rec::AdvicePageStep{rec::AdvicePage::Detail, "先看详情",
-                                                "打开重点错词，确认释义、例句和助记。", detail});
+        out.steps.push_back(
+            rec::AdvicePageStep{rec::AdvicePage::Detail, "先看详情", "打开重点错词，确认释义、例句和助记。", detail});
         out.steps.push_back(rec::AdviceReviewStep{rec::AdviceReview::Review, "专项复习",
                                                   title + "，建议本轮控制在" + std::to_string(size) + "个词以内。",
                                                   kind, count_of(size)});

@@ -144,15 +144,24 @@ std::string pascal(const std::string& value) {
 // The C++ type; `ns` qualifies the records' own names for code outside their namespace.
 std::string cpp_type(const Type& t, const std::string& ns = "") {
     switch (t.kind) {
-        case Type::Kind::Int: return "std::int64_t";
-        case Type::Kind::Real: return ns + "Real";
-        case Type::Kind::Text: return "std::string";
-        case Type::Kind::Bool: return "bool";
-        case Type::Kind::Json: return "json";
-        case Type::Kind::Null: return "std::nullopt_t";
-        case Type::Kind::Named: return ns + t.name;
-        case Type::Kind::List: return "std::vector<" + cpp_type(*t.items[0], ns) + ">";
-        case Type::Kind::Map: return ns + "Map<" + cpp_type(*t.items[0], ns) + ">";
+        case Type::Kind::Int:
+            return "std::int64_t";
+        case Type::Kind::Real:
+            return ns + "Real";
+        case Type::Kind::Text:
+            return "std::string";
+        case Type::Kind::Bool:
+            return "bool";
+        case Type::Kind::Json:
+            return "json";
+        case Type::Kind::Null:
+            return "std::nullopt_t";
+        case Type::Kind::Named:
+            return ns + t.name;
+        case Type::Kind::List:
+            return "std::vector<" + cpp_type(*t.items[0], ns) + ">";
+        case Type::Kind::Map:
+            return ns + "Map<" + cpp_type(*t.items[0], ns) + ">";
         case Type::Kind::Union: {
             std::vector<std::string> alts;
             for (const auto& i : t.items)
@@ -177,32 +186,42 @@ std::string field_cpp_type(const Field& f) {
 std::string field_initializer(const Records& rs, const Field& f) {
     if (f.optional || is_nullable(f.type)) return "";
     switch (f.type.kind) {
-        case Type::Kind::Int: return " = 0";
-        case Type::Kind::Bool: return " = false";
+        case Type::Kind::Int:
+            return " = 0";
+        case Type::Kind::Bool:
+            return " = false";
         case Type::Kind::Named:
             if (rs.names.at(f.type.name) == 'e') {
                 for (const auto& e : rs.enums)
                     if (e.name == f.type.name) return " = " + e.name + "::" + pascal(e.values[0]);
             }
             return "";
-        default: return "";
+        default:
+            return "";
     }
 }
 
 std::string ts_type(const Type& t) {
     switch (t.kind) {
         case Type::Kind::Int:
-        case Type::Kind::Real: return "number";
-        case Type::Kind::Text: return "string";
-        case Type::Kind::Bool: return "boolean";
-        case Type::Kind::Json: return "unknown";
-        case Type::Kind::Null: return "null";
-        case Type::Kind::Named: return t.name;
+        case Type::Kind::Real:
+            return "number";
+        case Type::Kind::Text:
+            return "string";
+        case Type::Kind::Bool:
+            return "boolean";
+        case Type::Kind::Json:
+            return "unknown";
+        case Type::Kind::Null:
+            return "null";
+        case Type::Kind::Named:
+            return t.name;
         case Type::Kind::List: {
             std::string inner = ts_type(*t.items[0]);
             return t.items[0]->kind == Type::Kind::Union ? "(" + inner + ")[]" : inner + "[]";
         }
-        case Type::Kind::Map: return "Record<string, " + ts_type(*t.items[0]) + ">";
+        case Type::Kind::Map:
+            return "Record<string, " + ts_type(*t.items[0]) + ">";
         case Type::Kind::Union: {
             std::string out;
             for (size_t k = 0; k < t.items.size(); ++k) out += (k ? " | " : "") + ts_type(*t.items[k]);
@@ -214,15 +233,24 @@ std::string ts_type(const Type& t) {
 
 ordered_json describe(const Type& t) {
     switch (t.kind) {
-        case Type::Kind::Int: return "int";
-        case Type::Kind::Real: return "real";
-        case Type::Kind::Text: return "text";
-        case Type::Kind::Bool: return "bool";
-        case Type::Kind::Json: return "json";
-        case Type::Kind::Null: return "null";
-        case Type::Kind::Named: return {{"ref", t.name}};
-        case Type::Kind::List: return {{"list", describe(*t.items[0])}};
-        case Type::Kind::Map: return {{"map", describe(*t.items[0])}};
+        case Type::Kind::Int:
+            return "int";
+        case Type::Kind::Real:
+            return "real";
+        case Type::Kind::Text:
+            return "text";
+        case Type::Kind::Bool:
+            return "bool";
+        case Type::Kind::Json:
+            return "json";
+        case Type::Kind::Null:
+            return "null";
+        case Type::Kind::Named:
+            return {{"ref", t.name}};
+        case Type::Kind::List:
+            return {{"list", describe(*t.items[0])}};
+        case Type::Kind::Map:
+            return {{"map", describe(*t.items[0])}};
         case Type::Kind::Union: {
             ordered_json alts = ordered_json::array();
             for (const auto& i : t.items) alts.push_back(describe(*i));
@@ -251,9 +279,12 @@ bool is_flat(const Records& rs, const Record& r) {
             case Type::Kind::Int:
             case Type::Kind::Real:
             case Type::Kind::Text:
-            case Type::Kind::Bool: return true;
-            case Type::Kind::Named: return rs.names.at(t.name) == 'e';
-            default: return false;
+            case Type::Kind::Bool:
+                return true;
+            case Type::Kind::Named:
+                return rs.names.at(t.name) == 'e';
+            default:
+                return false;
         }
     };
     for (const auto& f : r.fields) {
@@ -359,7 +390,8 @@ Records read_records(const std::string& path) {
                 std::istringstream vs(rest);
                 for (std::string v; std::getline(vs, v, '|');) {
                     v = trim(v);
-                    if (v == "\"\"") v.clear();
+                    if (v == "\"\"")
+                        v.clear();
                     else if (v.empty() || v.find_first_of(" \"") != std::string::npos)
                         throw Fault(line, "enum values are words, or \"\" for the empty text");
                     for (const auto& o : e.values)
@@ -426,7 +458,8 @@ std::string records_header(const Records& rs) {
          "    Real(int v) : value_(std::int64_t{v}) {}\n"
          "    double number() const {\n"
          "        return std::holds_alternative<double>(value_) ? std::get<double>(value_)\n"
-         "                                                      : static_cast<double>(std::get<std::int64_t>(value_));\n"
+         "                                                      : "
+         "static_cast<double>(std::get<std::int64_t>(value_));\n"
          "    }\n"
          "    json to_json() const {\n"
          "        return std::holds_alternative<double>(value_) ? json(std::get<double>(value_))\n"
@@ -472,7 +505,8 @@ std::string records_header(const Records& rs) {
           << "// The value of a text; false when it is none of them.\n"
           << "bool from_text(std::string_view text, " << e.name << "& value);\n"
           << "inline json to_json(" << e.name << " value) { return std::string(to_text(value)); }\n"
-          << "inline void write_json(std::string& out, " << e.name << " value) { append_json_string(out, to_text(value)); }\n\n";
+          << "inline void write_json(std::string& out, " << e.name
+          << " value) { append_json_string(out, to_text(value)); }\n\n";
     }
     for (const auto& name : definition_order(rs)) {
         if (rs.names.at(name) == 'a') {
@@ -496,7 +530,8 @@ std::string records_header(const Records& rs) {
             if (is_flat(rs, r))
                 h << "// Fills the record from a query row holding its fields (others are ignored); throws\n"
                      "// core::Error naming a field that is missing or of another type.\n"
-                     "void read_row(const json& row, " << r.name << "& record);\n";
+                     "void read_row(const json& row, "
+                  << r.name << "& record);\n";
             h << "\n";
         }
     }
@@ -561,7 +596,8 @@ std::string records_source(const Records& rs) {
          "    }\n"
          "    if (!v.is_number_float()) return false;\n"
          "    const double d = v.get<double>();\n"
-         "    if (!(d == static_cast<double>(static_cast<std::int64_t>(d)) && d > -9.2e18 && d < 9.2e18)) return false;\n"
+         "    if (!(d == static_cast<double>(static_cast<std::int64_t>(d)) && d > -9.2e18 && d < 9.2e18)) return "
+         "false;\n"
          "    out = static_cast<std::int64_t>(d);\n"
          "    return true;\n}\n"
          "[[maybe_unused]] bool read_value(const json& v, Real& out) {\n"
@@ -630,7 +666,8 @@ std::string records_source(const Records& rs) {
         s << "json to_json(const " << r.name << "& record) {\n    json out = json::object();\n";
         for (const auto& f : r.fields) {
             if (f.optional)
-                s << "    if (record." << f.name << ") out[\"" << f.name << "\"] = to_json(*record." << f.name << ");\n";
+                s << "    if (record." << f.name << ") out[\"" << f.name << "\"] = to_json(*record." << f.name
+                  << ");\n";
             else
                 s << "    out[\"" << f.name << "\"] = to_json(record." << f.name << ");\n";
         }

@@ -7,6 +7,7 @@ import type {
   AlgorithmBatch,
   AlgorithmChoice,
   AlgorithmComparison,
+  AllWordsRow,
   AutoBackupList,
   BackupResult,
   CalendarDay,
@@ -19,7 +20,7 @@ import type {
   DailyReport,
   DailyTasks,
   DatabaseMeta,
-  DueWord,
+  DueEntry,
   EcdictEntry,
   EnhanceWordResult,
   EnhancementAnswer,
@@ -62,6 +63,7 @@ import type {
   RestoreResult,
   ReviewOutcome,
   ReviewQueueAnswer,
+  SchedulerAnswer,
   SchedulerResult,
   Settings,
   StorageDamage,
@@ -102,14 +104,14 @@ export interface Operations {
   deleteAutoBackup: { args: [backupId: string]; result: boolean };
   healthStatus: { args: []; result: HealthReport };
   storageDamage: { args: []; result: StorageDamage };
-  due: { args: []; result: DueWord[] };
+  due: { args: []; result: DueEntry[] };
   newWordAllowance: { args: []; result: NewWordAllowance };
   learnMore: { args: []; result: NewWordAllowance };
-  review: { args: [wordId: number, grade: number]; result: ReviewOutcome|SchedulerResult };
+  review: { args: [wordId: number, grade: number]; result: ReviewOutcome|SchedulerAnswer };
   undoLastReview: { args: []; result: UndoResult };
   resumeWord: { args: [wordId: number]; result: SuccessResult };
-  mmsReview: { args: [wordId: number, category: Category]; result: SchedulerResult };
-  advancedReview: { args: [wordId: number, response: Category]; result: SchedulerResult };
+  mmsReview: { args: [wordId: number, category: Category]; result: SchedulerResult|SchedulerAnswer };
+  advancedReview: { args: [wordId: number, response: Category]; result: SchedulerAnswer };
   getAlgorithm: { args: []; result: AlgorithmChoice };
   setAlgorithm: { args: [algorithm: Algorithm]; result: AlgorithmChoice };
   getWordAlgorithm: { args: [wordId: number]; result: WordAlgorithm };
@@ -126,7 +128,7 @@ export interface Operations {
   clearReviewQueue: { args: []; result: SuccessResult };
   newWords: { args: [levels?: string]; result: NewWord[] };
   words: { args: [search?: string, levels?: string, page?: number, sort?: string, pageSize?: number]; result: LibraryWord[] };
-  wordsAll: { args: [levels?: string, status?: string, sort?: string]; result: LibraryWord[] };
+  wordsAll: { args: [levels?: string, status?: string, sort?: string]; result: AllWordsRow[] };
   addWord: { args: [word?: WordInput]; result: AddWordResult };
   deleteWord: { args: [wordId: number]; result: ChangeResult };
   bulkDelete: { args: [wordIds?: number[]]; result: ChangeResult };

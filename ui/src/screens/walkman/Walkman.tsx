@@ -8,7 +8,7 @@ import { formatMeaning, meaningSize } from "../../lib/format";
 import { kv } from "../../lib/kv";
 import * as speech from "../../lib/speech";
 import { clearSteadyTimeout, setSteadyTimeout } from "../../lib/steady-timer";
-import type { LevelCount, LibraryWord } from "../../lib/types";
+import type { AllWordsRow, LevelCount } from "../../lib/types";
 import { BackButton, Link, ProgressBar, Skeleton } from "../../components/ui";
 import {
   elapsedLine,
@@ -141,7 +141,7 @@ export function Walkman() {
   const [settings, setSettings] = useState<PlayerSettings>(player.settings);
   const [source, setSource] = useState<Source>("all");
   const [order, setOrder] = useState<Order>("default");
-  const [words, setWords] = useState<LibraryWord[] | null>(null);
+  const [words, setWords] = useState<AllWordsRow[] | null>(null);
   const [levels, setLevels] = useState<LevelCount[]>([]);
   const [showSettings, setShowSettings] = useState(false);
   const [showList, setShowList] = useState(false);
@@ -158,7 +158,7 @@ export function Walkman() {
   async function load(src: Source, ord: Order) {
     const mine = ++loads.current;
     setWords(null);
-    let list: LibraryWord[] = [];
+    let list: AllWordsRow[] = [];
     try {
       list = await invoke("wordsAll", ...listArgs(src, ord));
       // A level without words plays the whole library instead.

@@ -30,7 +30,8 @@ import {
 import { isPaused } from "../words/lib";
 
 /** The phase a resumed word takes: a suspended word goes back to reviewing. */
-const resumedPhase = (phase: Phase | null | undefined): Phase | null => (phase === "suspended" ? "review" : (phase ?? null));
+const resumedPhase = (phase: Phase | null | undefined): Phase | null =>
+  phase === "suspended" ? "review" : (phase ?? null);
 
 const RATE = 0.9;
 
