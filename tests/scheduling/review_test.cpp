@@ -319,8 +319,10 @@ TEST(Algorithms, choice_assignment_and_comparison) {
         EXPECT_EQ(core::getSetting(lib.core->store(), "default_algorithm"), stored);
         EXPECT_EQ(core::getSetting(lib.core->store(), "algorithm"), stored);
     }
-    EXPECT_EQ(lib.call("compareAlgorithms"), json::parse(R"({"mms":{"total":0,"avg_reviews":0,"avg_interval_days":0},
-                  "fsrs":{"total":0,"avg_reviews":0,"avg_interval_days":0,"avg_stability":0,"avg_difficulty":0}})"));
+    // Both schedulers, fsrs first, even without words; mms without the FSRS figures.
+    EXPECT_EQ(lib.call("compareAlgorithms"),
+              json::parse(R"({"fsrs":{"total":0,"avg_reviews":0,"avg_interval_days":0,"avg_stability":0,
+                  "avg_difficulty":0},"mms":{"total":0,"avg_reviews":0,"avg_interval_days":0}})"));
 
     for (int i = 0; i < 8; ++i) lib.add("w" + std::to_string(i), "fsrs", "cet4", i % 2 == 0);
     auto reviewed = lib.add("old", "fsrs");
