@@ -149,7 +149,7 @@ int run_call(const std::string& data_dir, const std::string& key, const std::vec
 int run_report(const std::string& data_dir) {
     App app(data_dir);
     try {
-        const core::json result = app.core.call("dailyReport", core::json::array());
+        const core::json result = core::expand_raw(app.core.call("dailyReport", core::json::array()));
         app.core.wait_background();
         std::cout << result.at("report").get<std::string>() << std::endl;
         return 0;

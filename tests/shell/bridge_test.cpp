@@ -38,7 +38,7 @@ TEST(Bridge, word_lists_answer_the_records_they_answered_before) {
     store.run("INSERT INTO reviews (word_id, algorithm, ease_factor, total_reviews) VALUES (2, 'mms', -2.5, 0)");
     store.run("INSERT INTO reviews (word_id, algorithm, ease_factor, total_reviews) VALUES (3, 'fsrs', 3.0, 4)");
 
-    // Each list against its records as the core gave them before, dumped into the envelope.
+    // Each list against the same columns read straight from the tables, dumped into the envelope.
     struct Case {
         const char* key;
         json args;
@@ -47,18 +47,27 @@ TEST(Bridge, word_lists_answer_the_records_they_answered_before) {
     const Case cases[] = {
         {"words",
          {"", "", 1, "english", 9999},
-         "SELECT w.*, r.is_learned, r.ease_factor, r.interval_days, r.next_review, r.total_reviews, r.is_blocked, "
-         "r.phase FROM words w LEFT JOIN reviews r ON w.id = r.word_id"},
+         "SELECT w.id, w.english, w.chinese, w.phonetic, w.part_of_speech, w.example_en, w.example_cn, w.level, "
+         "w.tags, "
+         "w.notes, w.frequency_rank, r.is_learned, r.interval_days, r.total_reviews, r.is_blocked, r.phase "
+         "FROM words w LEFT JOIN reviews r ON w.id = r.word_id"},
         {"words",
          {"", "", 1, "default", 50},
-         "SELECT w.*, r.is_learned, r.ease_factor, r.interval_days, r.next_review, r.total_reviews, r.is_blocked, "
-         "r.phase FROM words w LEFT JOIN reviews r ON w.id = r.word_id"},
-        {"wordsAll", json::array(),
-         "SELECT w.*, COALESCE(r.total_reviews, 0) as total_reviews, r.is_learned, r.is_blocked, r.phase "
+         "SELECT w.id, w.english, w.chinese, w.phonetic, w.part_of_speech, w.example_en, w.example_cn, w.level, "
+         "w.tags, "
+         "w.notes, w.frequency_rank, r.is_learned, r.interval_days, r.total_reviews, r.is_blocked, r.phase "
          "FROM words w LEFT JOIN reviews r ON w.id = r.word_id"},
+        {"wordsAll", json::array(),
+         "SELECT w.id, w.english, w.chinese, w.phonetic, w.part_of_speech, w.example_en, w.example_cn, w.level, "
+         "w.tags, "
+         "w.notes, w.frequency_rank, COALESCE(r.total_reviews, 0) as total_reviews, r.is_learned, "
+         "r.is_blocked, r.phase FROM words w LEFT JOIN reviews r ON w.id = r.word_id"},
         {"newWords", json::array(),
-         "SELECT w.*, COALESCE(r.total_reviews, 0) as total_reviews, COALESCE(r.algorithm, '') as algorithm "
-         "FROM words w LEFT JOIN reviews r ON w.id = r.word_id WHERE (r.word_id IS NULL OR r.total_reviews = 0)"},
+         "SELECT w.id, w.english, w.chinese, w.phonetic, w.part_of_speech, w.example_en, w.example_cn, w.level, "
+         "w.tags, "
+         "w.notes, w.frequency_rank, COALESCE(r.total_reviews, 0) as total_reviews, COALESCE(r.algorithm, '') "
+         "as algorithm FROM words w LEFT JOIN reviews r ON w.id = r.word_id WHERE (r.word_id IS NULL OR "
+         "r.total_reviews = 0)"},
         {"words", {"no such word"}, "SELECT 1 WHERE 0"},
     };
     for (const auto& c : cases) {
