@@ -66,7 +66,7 @@ std::string getWords(Store& store, const std::string& search, const std::string&
     auto [clause, level_params] = level_clause(levels, "w");
     sql += clause;
     append(params, level_params);
-    const std::string order(known_word_sort(sort.empty() ? getSetting(store, "word_sort", "default") : sort));
+    const std::string order(known_word_sort(sort.empty() ? settings::word_sort(store) : sort));
     sql += word_order(order, WordListing::library);
     if (order == "default") {
         sql += " LIMIT ? OFFSET ?";
@@ -97,13 +97,13 @@ std::string getAllWords(Store& store, const std::string& levels, const std::stri
 std::string getNewWords(Store& store, const std::string& day, const std::string& levels) {
     // The day's allowance (a daily_new_words that is not a number counts as the default here).
     const std::int64_t limit = new_word_allowance(store, day, UnreadableDaily::Default).allowance;
-    const std::string scope = levels.empty() ? getSetting(store, "study_level", "") : levels;
+    const std::string scope = levels.empty() ? settings::study_level(store) : levels;
     std::string sql =
         "SELECT w.*, COALESCE(r.total_reviews, 0) as total_reviews, COALESCE(r.algorithm, '') as algorithm "
         "FROM words w LEFT JOIN reviews r ON w.id = r.word_id WHERE (r.word_id IS NULL OR r.total_reviews = 0)";
     auto [clause, params] = level_clause(scope, "w");
     sql += clause;
-    sql += word_order(getSetting(store, "word_sort", "default"), WordListing::new_words);
+    sql += word_order(settings::word_sort(store), WordListing::new_words);
     sql += " LIMIT ?";
     params.emplace_back(limit);
     return store.query_json(sql, params);

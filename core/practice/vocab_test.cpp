@@ -7,18 +7,17 @@
 
 namespace core {
 
-json vocabTestGenerate(Store& store, Rng& rng, std::int64_t per_band, std::int64_t pseudo_count,
-                       const std::string& source) {
+json vocabTestGenerate(Store& store, Rng& rng, std::int64_t per_band, std::int64_t pseudo_count, WordSource source) {
     per_band = std::max<std::int64_t>(0, per_band);
     const std::int64_t wanted = per_band * static_cast<std::int64_t>(kVocabBands.size());
 
     std::vector<json> candidates;
-    if (source == "learned")
+    if (source == WordSource::Learned)
         candidates = store.query(
             "SELECT english FROM words WHERE id IN (SELECT word_id FROM reviews WHERE total_reviews > 0) "
             "ORDER BY RANDOM() LIMIT ?",
             {wanted});
-    if (source != "learned" || static_cast<std::int64_t>(candidates.size()) < per_band)
+    if (source != WordSource::Learned || static_cast<std::int64_t>(candidates.size()) < per_band)
         candidates = store.query("SELECT english FROM words ORDER BY RANDOM() LIMIT ?", {wanted});
 
     std::vector<json> items;

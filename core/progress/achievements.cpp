@@ -51,10 +51,7 @@ struct Counters {
     double perfect = 0;            // P
 };
 
-std::int64_t stored_xp(Store& store) {
-    const double xp = setting_int(store, "total_xp", "0");
-    return std::isnan(xp) ? 0 : static_cast<std::int64_t>(std::clamp(xp, -9.0e15, 9.0e15));
-}
+std::int64_t stored_xp(Store& store) { return settings::total_xp(store).value_or(0); }
 
 Counters read_counters(Store& store) {
     Counters c;

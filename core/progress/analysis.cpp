@@ -51,8 +51,8 @@ Category category_of_quality(std::int64_t quality) {
 }
 
 std::int64_t review_limit(Store& store) {
-    const double v = setting_int(store, "daily_review_limit", "100");
-    return std::isnan(v) || v <= 0 ? 100 : static_cast<std::int64_t>(v);
+    const auto v = settings::daily_review_limit(store);
+    return !v || *v <= 0 ? 100 : *v;
 }
 
 }  // namespace

@@ -91,9 +91,8 @@ HomeStats homeStats(Store& store) {
     const DailyStats today = todayStats(store);
     h.due_count = due_count(store, scopeClause(store, "w"));
     // A stored allowance that is not a number allows no new words, as in the due queue.
-    const double daily = setting_int(store, "daily_new_words", "20");
-    h.new_count =
-        std::isnan(daily) ? 0 : static_cast<std::int64_t>(std::max(0.0, daily - static_cast<double>(today.reviewed)));
+    const auto daily = settings::daily_new_words(store);
+    h.new_count = daily ? std::max<std::int64_t>(0, *daily - today.reviewed) : 0;
     h.mastered_count = scopedLearnedCount(store);
     h.total_count = scopedWordCount(store);
     h.streak_days = currentStreak(store);
@@ -201,11 +200,11 @@ json getDailyTasks(Store& store) {
     const json sessions = quiz_sessions(store.kv());
     const double quizzes = sessions.contains(today) ? count_value(sessions[today]) : 0;
 
-    double new_target = setting_int(store, "daily_new_words", "20");
-    if (std::isnan(new_target) || new_target == 0) new_target = 20;
-    new_target = std::max(1.0, new_target);
-    double review_limit = setting_int(store, "daily_review_limit", "100");
-    if (std::isnan(review_limit) || review_limit == 0) review_limit = 100;
+    // 0 or unreadable: the learner's usual day.
+    const auto daily_new = settings::daily_new_words(store);
+    const double new_target = std::max(1.0, !daily_new || *daily_new == 0 ? 20.0 : static_cast<double>(*daily_new));
+    const auto limit = settings::daily_review_limit(store);
+    const double review_limit = !limit || *limit == 0 ? 100.0 : static_cast<double>(*limit);
     // The review target follows the words still due; with none due it is the full limit again.
     double review_target = std::min(review_limit, static_cast<double>(home.due_count));
     if (review_target == 0) review_target = review_limit;

@@ -8,9 +8,6 @@ namespace core {
 
 namespace {
 
-// A requested algorithm: fsrs only when exactly "fsrs".
-Algorithm requested(const std::string& text) { return algorithm_from_text(text, Algorithm::Mms); }
-
 json text_json(Algorithm a) { return std::string(to_text(a)); }
 
 // An algorithm's entry; one without rows (total 0) shows whole zeros.
@@ -28,21 +25,15 @@ json to_json(const AlgorithmAverages& a, bool with_fsrs_figures) {
 
 }  // namespace
 
-Algorithm default_algorithm(Store& store) {
-    const std::string fsrs(to_text(Algorithm::Fsrs));
-    return algorithm_from_text(getSetting(store, "default_algorithm", getSetting(store, "algorithm", fsrs)),
-                               Algorithm::Fsrs);
-}
+Algorithm default_algorithm(Store& store) { return settings::default_algorithm(store); }
 
 std::string getDefaultAlgorithm(Store& store) { return std::string(to_text(default_algorithm(store))); }
 
 json getAlgorithm(Store& store) { return {{"algorithm", text_json(default_algorithm(store))}}; }
 
-json setAlgorithm(Store& store, const std::string& algorithm) {
-    const std::string t(to_text(requested(algorithm)));
-    setSetting(store, "algorithm", t);
-    setSetting(store, "default_algorithm", t);
-    return {{"algorithm", t}};
+json setAlgorithm(Store& store, Algorithm algorithm) {
+    settings::set_default_algorithm(store, algorithm);
+    return {{"algorithm", text_json(algorithm)}};
 }
 
 json getWordAlgorithm(Store& store, std::int64_t word_id) {
@@ -51,24 +42,16 @@ json getWordAlgorithm(Store& store, std::int64_t word_id) {
     return {{"word_id", word_id}, {"algorithm", text_json(a)}};
 }
 
-json setWordAlgorithm(Store& store, std::int64_t word_id, const std::string& algorithm) {
-    const Algorithm a = requested(algorithm);
-    assign_algorithm(store, word_id, a);
-    return {{"word_id", word_id}, {"algorithm", text_json(a)}, {"success", true}};
+json setWordAlgorithm(Store& store, std::int64_t word_id, Algorithm algorithm) {
+    assign_algorithm(store, word_id, algorithm);
+    return {{"word_id", word_id}, {"algorithm", text_json(algorithm)}, {"success", true}};
 }
 
-json setWordAlgorithmBatch(Store& store, const json& word_ids, const std::string& algorithm) {
-    const Algorithm a = requested(algorithm);
-    std::int64_t count = 0;
-    if (word_ids.is_array()) {
-        Store::Transaction tx(store);
-        for (const auto& id : word_ids) {
-            assign_algorithm(store, id.is_number() ? id.get<std::int64_t>() : 0, a);
-            ++count;
-        }
-        tx.commit();
-    }
-    return {{"count", count}, {"algorithm", text_json(a)}};
+json setWordAlgorithmBatch(Store& store, const std::vector<std::int64_t>& word_ids, Algorithm algorithm) {
+    Store::Transaction tx(store);
+    for (const std::int64_t id : word_ids) assign_algorithm(store, id, algorithm);
+    tx.commit();
+    return {{"count", word_ids.size()}, {"algorithm", text_json(algorithm)}};
 }
 
 json abTestAssign(Store& store, std::int64_t block_size) {

@@ -6,6 +6,7 @@
 #include "core/store/store.h"
 
 #include <string>
+#include <vector>
 
 namespace core {
 
@@ -14,10 +15,10 @@ Algorithm default_algorithm(Store& store);
 // The same as its text, for the modules that store it.
 std::string getDefaultAlgorithm(Store& store);
 json getAlgorithm(Store& store);
-json setAlgorithm(Store& store, const std::string& algorithm);
+json setAlgorithm(Store& store, Algorithm algorithm);
 json getWordAlgorithm(Store& store, std::int64_t word_id);
-json setWordAlgorithm(Store& store, std::int64_t word_id, const std::string& algorithm);
-json setWordAlgorithmBatch(Store& store, const json& word_ids, const std::string& algorithm);
+json setWordAlgorithm(Store& store, std::int64_t word_id, Algorithm algorithm);
+json setWordAlgorithmBatch(Store& store, const std::vector<std::int64_t>& word_ids, Algorithm algorithm);
 json abTestAssign(Store& store, std::int64_t block_size);
 json compareAlgorithms(Store& store);
 

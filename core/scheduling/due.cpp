@@ -11,7 +11,7 @@ namespace core {
 
 std::vector<json> dueQueue(Store& store, const Clock& clock, std::int64_t limit) {
     const WordScope scope = scopeClause(store, "w");
-    const std::string order = word_order(getSetting(store, "word_sort", "default"), WordListing::due);
+    const std::string order = word_order(settings::word_sort(store), WordListing::due);
     std::vector<json> due = due_words(store, scope, order, limit);
 
     // Each due word carries how many of its latest answers in a row were correct.

@@ -55,8 +55,4 @@ FsrsState fsrsState(const std::optional<ReviewState>& row, const std::string& to
 // One step for an answer category (unwanted counts as familiar).
 FsrsResult fsrsSchedule(const FsrsState& state, Category response, const FsrsParams& params, const std::string& today);
 
-// Category of a response: a number rounded to a grade, or a category text trimmed and lower
-// cased; anything else familiar.
-Category fsrs_category(const json& response);
-
 }  // namespace core

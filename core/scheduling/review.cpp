@@ -6,7 +6,6 @@
 #include "core/scheduling/mms.h"
 #include "core/scheduling/review_store.h"
 
-#include <cmath>
 #include <optional>
 #include <variant>
 
@@ -107,17 +106,13 @@ using SchedulerResult = std::variant<FsrsResult, MmsResult>;
 
 // The learn screen's review: the row's algorithm, or the default one for a word without an
 // algorithm; MMS reads the row with its fallbacks.
-SchedulerResult advanced_review(Core& core, std::int64_t word_id, const json& response) {
+SchedulerResult advanced_review(Core& core, std::int64_t word_id, const Answer& answer) {
     Store& store = core.store();
     const auto row = read_review(store, word_id);
     const Algorithm algorithm = row && row->algorithm ? *row->algorithm : default_algorithm(store);
-    if (algorithm == Algorithm::Fsrs) return fsrsReview(core, word_id, fsrs_category(response), row);
-    // Any answer that is not text is taken as its JSON text; an empty one as familiar.
-    const std::string text =
-        response.is_string() ? response.get<std::string>() : (response.is_null() ? "" : response.dump());
-    const Category answer = text.empty() ? Category::Familiar : mms_answer_from_text(text);
+    if (algorithm == Algorithm::Fsrs) return fsrsReview(core, word_id, answer.fsrs, row);
     MmsState state = mms_state(row, MmsRead::WithFallbacks);
-    const MmsResult r = mmsSchedule(state, answer, core.rng(), core.clock().now_ms());
+    const MmsResult r = mmsSchedule(state, answer.mms_learn, core.rng(), core.clock().now_ms());
     recordMmsReview(core, word_id, to_code(quality_of(r.response_category)), r, state, row);
     return r;
 }
@@ -133,41 +128,28 @@ json to_json(const ReviewOutcome& o) {
             {"next_review", o.next_review}};
 }
 
-Category category_of_grade(const json& grade) {
-    if (grade.is_number()) {
-        const double g = grade.get<double>();
-        if (g == 0 || g == 1) return Category::Forget;
-        if (g == 2 || g == 3) return Category::Uncertain;
-        if (g == 4) return Category::Familiar;
-        if (g == 5) return Category::WellFamiliar;
-    }
-    return Category::Familiar;
-}
-
-json reviewWord(Core& core, std::int64_t word_id, const json& grade) {
+json reviewWord(Core& core, std::int64_t word_id, const Grade& grade) {
     const auto row = read_review(core.store(), word_id);
-    const Category category = category_of_grade(grade);
     // A word without a row takes the learn screen's path and answers its full record.
-    if (!row) return advancedReview(core, word_id, std::string(to_text(category)));
-    if (uses_fsrs(row)) return to_json(outcome_of(fsrsReview(core, word_id, category, row)));
+    if (!row) return advancedReview(core, word_id, Answer::of(grade.category));
+    if (uses_fsrs(row)) return to_json(outcome_of(fsrsReview(core, word_id, grade.category, row)));
     // The classic screen's grade itself is logged as the quality of an MMS review.
     MmsState state = mms_state(row, MmsRead::Plain);
-    const MmsResult r = mmsSchedule(state, category, core.rng(), core.clock().now_ms());
-    const std::int64_t quality = grade.is_number() ? static_cast<std::int64_t>(std::trunc(grade.get<double>())) : 2;
-    recordMmsReview(core, word_id, quality, r, state, row);
+    const MmsResult r = mmsSchedule(state, grade.category, core.rng(), core.clock().now_ms());
+    recordMmsReview(core, word_id, grade.quality, r, state, row);
     return to_json(outcome_of(r));
 }
 
-json mmsReview(Core& core, std::int64_t word_id, const std::string& category) {
+json mmsReview(Core& core, std::int64_t word_id, const Answer& answer) {
     Store& store = core.store();
     const auto row = read_review(store, word_id);
     if (store.query("SELECT id FROM words WHERE id = ?", {word_id}).empty()) throw Error("word not found");
-    if (uses_fsrs(row)) return to_json(fsrsReview(core, word_id, fsrs_category(category), row));
-    if (!row) return advancedReview(core, word_id, category);
+    if (uses_fsrs(row)) return to_json(fsrsReview(core, word_id, answer.fsrs, row));
+    if (!row) return advancedReview(core, word_id, answer);
     MmsState state = mms_state(row, MmsRead::Plain);
-    const MmsResult r = mmsSchedule(state, mms_answer_from_text(category), core.rng(), core.clock().now_ms());
+    const MmsResult r = mmsSchedule(state, answer.mms_classic, core.rng(), core.clock().now_ms());
     // The quality is that of the category as given, whatever the step made of it.
-    recordMmsReview(core, word_id, to_code(quality_of(category_from_text(category))), r, state, row);
+    recordMmsReview(core, word_id, to_code(quality_of(answer.mms_logged)), r, state, row);
     return to_json(r);
 }
 
@@ -195,7 +177,7 @@ json undoLastReview(Core& core) {
     return out;
 }
 
-json advancedReview(Core& core, std::int64_t word_id, const json& response) {
+json advancedReview(Core& core, std::int64_t word_id, const Answer& response) {
     return std::visit([](const auto& r) { return with_success(to_json(r), r.interval_days); },
                       advanced_review(core, word_id, response));
 }

@@ -21,12 +21,10 @@ struct ReviewOutcome {
 
 json to_json(const ReviewOutcome& o);
 
-// Category of a classic-screen grade 0-5 (anything else: familiar).
-Category category_of_grade(const json& grade);
-
-json reviewWord(Core& core, std::int64_t word_id, const json& grade);
-json mmsReview(Core& core, std::int64_t word_id, const std::string& category);
-json advancedReview(Core& core, std::int64_t word_id, const json& response);
+// The three answer screens' reviews, with their answers decoded (core/runtime/decoders.h).
+json reviewWord(Core& core, std::int64_t word_id, const Grade& grade);
+json mmsReview(Core& core, std::int64_t word_id, const Answer& answer);
+json advancedReview(Core& core, std::int64_t word_id, const Answer& response);
 
 // Takes back the last review this core recorded (only that one): {success, word_id}. Refuses
 // when there is none, or when the word's row changed since.

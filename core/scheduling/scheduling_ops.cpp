@@ -23,7 +23,7 @@ json setWordAlgorithm(Core& c, const args::setWordAlgorithm& a) {
     return core::setWordAlgorithm(c.store(), a.word_id, a.algorithm);
 }
 json setWordAlgorithmBatch(Core& c, const args::setWordAlgorithmBatch& a) {
-    return core::setWordAlgorithmBatch(c.store(), json(a.word_ids), a.algorithm);
+    return core::setWordAlgorithmBatch(c.store(), a.word_ids, a.algorithm);
 }
 json abTestAssign(Core& c, const args::abTestAssign& a) { return core::abTestAssign(c.store(), a.block_size); }
 json compareAlgorithms(Core& c) { return core::compareAlgorithms(c.store()); }

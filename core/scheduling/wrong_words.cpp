@@ -209,11 +209,11 @@ json getWrongWordsAdvice(Store& store) {
     return {{"summary", std::move(summary)}, {"focus_words", list_of(focus_words)}, {"steps", std::move(steps)}};
 }
 
-json createWrongWordsReviewQueue(Store& store, const std::string& kind, std::int64_t limit) {
+json createWrongWordsReviewQueue(Store& store, WrongWordsKind kind, std::int64_t limit) {
     const std::vector<Group> groups = groups_of(analyse(store));
     const Group* group = &groups[0];
     for (const auto& g : groups)
-        if (kind == g.key) group = &g;
+        if (to_text(kind) == g.key) group = &g;
 
     const size_t take = limit <= 0 ? 0 : std::min(group->words.size(), static_cast<size_t>(limit));
     std::vector<json> candidates;

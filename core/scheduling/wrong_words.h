@@ -3,6 +3,7 @@
 // stubborn groups, a short piece of advice, and the one special review queue built from a
 // group (kept as JSON in the key-value store).
 
+#include "core/base/practice_enums.h"
 #include "core/store/store.h"
 
 #include <cstdint>
@@ -21,7 +22,7 @@ json getWrongWords(Store& store, std::int64_t limit);
 json getErrorAnalysis(Store& store);
 json getWrongWordsAdvice(Store& store);
 
-json createWrongWordsReviewQueue(Store& store, const std::string& kind, std::int64_t limit);
+json createWrongWordsReviewQueue(Store& store, WrongWordsKind kind, std::int64_t limit);
 json getReviewQueue(Store& store);
 json clearReviewQueue(Store& store);
 

@@ -1,4 +1,4 @@
-#include "core/scheduling/review_types.h"
+#include "core/base/review_enums.h"
 
 #include <array>
 #include <utility>
