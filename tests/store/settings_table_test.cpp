@@ -38,7 +38,7 @@ constexpr Entry kTestTable[] = {
     {.key = "hidden_count", .fallback = "3", .kind = Kind::Int, .in_record = false},
 };
 
-constexpr const Entry& test_entry(std::string_view key) { return core::settings::entry(key, kTestTable); }
+consteval const Entry& test_entry(std::string_view key) { return core::settings::entry(key, kTestTable); }
 
 struct Library {
     Library() { f.core->ensureDb(); }
