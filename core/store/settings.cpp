@@ -235,9 +235,8 @@ std::string text_for(Store& store, const Entry& e, std::string_view key) {
 json value_json(Store& store, const Entry& e) {
     switch (e.kind) {
         case Kind::Int:
-            return number_json(read_int(raw(store, e)));
         case Kind::Real:
-            return number_json(read_real(raw(store, e)));
+            return number_json(number(store, e));
         case Kind::Bool:
             return bool_value(store, e);
         case Kind::Text:
