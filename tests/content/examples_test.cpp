@@ -378,7 +378,8 @@ std::vector<WordToken> sentence_tokens(const std::string& en) {
 }
 
 // Words of a sentence outside the vocabulary allowed around `entry`, lower-cased; the word
-// itself, numbers and capitalised names inside a sentence are not counted.
+// itself, numbers, single letters ("i.e.", "x") and capitalised names inside a sentence are
+// not counted.
 std::vector<std::string> words_above_level(const content::DictEntry& entry, const std::string& en) {
     const auto& v = level_vocabulary();
     const bool listed = has_any_tag(entry, {"cet4", "gk", "zk"});
@@ -401,6 +402,7 @@ std::vector<std::string> words_above_level(const content::DictEntry& entry, cons
                         [](char c) { return std::isdigit(static_cast<unsigned char>(c)); }))
             continue;
         if (!token.starts_sentence && std::isupper(static_cast<unsigned char>(token.text.front()))) continue;
+        if (token.text.size() == 1) continue;
         const std::string w = strip_clitic(ascii_lower(token.text));
         const auto candidates = base_candidates(w);
         if (std::any_of(candidates.begin(), candidates.end(),
@@ -425,6 +427,7 @@ TEST(ExampleLevel, reads_inflections_names_and_harder_words) {
         {"They abandoned the old farm and moved to Paris.", {}},
         {"The climbers didn't abandon their friends on the hill.", {}},
         {"Ten well-known singers have abandoned the show.", {}},
+        {"We abandoned the plan, i.e. we stopped work on it.", {}},
         {"Photosynthesis made them abandon the plan.", {"photosynthesis"}},
         {"We abandoned the boat because of the sudden squall.", {"squall"}},
     };
