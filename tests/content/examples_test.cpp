@@ -1,7 +1,7 @@
 // Checks of the example sentence pairs under data/examples/: one pair per line as
 // word<TAB>English sentence<TAB>Chinese translation, each file sorted by lower-cased word,
-// and together covering every word of the cet4, gk and zk lists (two pairs for the most
-// frequent ones, for every cet4 word). The other words of a sentence must be no harder than
+// and together covering every word of the cet4, gk and zk lists: two pairs for the most
+// frequent ones and for every cet4 word. The other words of a sentence must be no harder than
 // its word's level, and no English sentence appears twice in the whole set.
 
 #include "content_support.h"
@@ -350,8 +350,8 @@ struct WordToken {
     bool starts_sentence = false;
 };
 
-// Letter runs of an English sentence (apostrophes, inner hyphens and accented letters kept), noting which ones
-// open a sentence so that a capital elsewhere can be read as a name.
+// Letter runs of an English sentence (apostrophes, inner hyphens and accented letters kept),
+// noting which ones open a sentence so that a capital elsewhere can be read as a name.
 std::vector<WordToken> sentence_tokens(const std::string& en) {
     std::vector<WordToken> out;
     std::string cur;
@@ -436,7 +436,7 @@ TEST(ExampleLevel, reads_inflections_names_and_harder_words) {
 }
 
 // The other words of a pair are no harder than its word's level. A few pairs reach above it
-// with a plain but unlisted word ("icy", "seafood", "hiking"): the three first files hold
+// with a plain but unlisted word ("icy", "seafood", "hiking"): the first three files hold
 // 2.4 %, 3.3 % and 3.9 % of such pairs, so a file above 5 % has been written carelessly.
 TEST(ExamplePairs, other_words_within_the_level) {
     constexpr double kMaxShareAbove = 0.05;
