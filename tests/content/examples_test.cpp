@@ -424,7 +424,7 @@ std::vector<std::string> words_above_level(const content::DictEntry& entry, cons
 TEST(ExampleLevel, reads_inflections_names_and_harder_words) {
     const auto& abandon = example_words().at("abandon");
     const std::vector<std::pair<std::string, std::vector<std::string>>> cases = {
-        {"They abandoned the old farm and moved to Paris.", {}},
+        {"They abandoned the old farm and moved to Hangzhou.", {}},
         {"The climbers didn't abandon their friends on the hill.", {}},
         {"Ten well-known singers have abandoned the show.", {}},
         {"We abandoned the plan, i.e. we stopped work on it.", {}},
