@@ -217,23 +217,31 @@ TEST(ExampleCoverage, every_listed_word_has_its_pairs) {
                                  << " words lack example pairs: " << join_first(missing, kMaxReported);
 }
 
-// Every cet4 word has two distinct pairs. Until every share of the set is written this fails
-// and says how many words are still short, so the progress shows in each run.
-TEST(ExampleCoverage, every_cet4_word_has_two_pairs) {
+// The default library's lists and the pairs each of their words has at least: cet4 two, cet6
+// and gre one. Headwords no natural modern sentence uses (archaic or foreign forms the lists
+// carry) are named here instead of being given a stilted sentence.
+const std::set<std::string> kNoNaturalSentence = {"attent", "equipe"};
+
+TEST(ExampleCoverage, every_default_list_word_has_its_pairs) {
+    struct Need {
+        const char* list;
+        size_t pairs;
+    };
     const auto& sentences = distinct_sentences();
-    std::vector<std::pair<std::string, std::string>> gaps;
-    for (const auto& [word, entry] : listed_words()) {
-        if (!entry.tags.count("cet4")) continue;
-        auto it = sentences.find(word);
-        const size_t have = it == sentences.end() ? 0 : it->second.size();
-        if (have < 2) gaps.emplace_back(ascii_lower(word), word + " (" + std::to_string(have) + ")");
+    for (const Need need : {Need{"cet4", 2}, Need{"cet6", 1}, Need{"gre", 1}}) {
+        std::vector<std::pair<std::string, std::string>> gaps;
+        for (const auto& [word, entry] : example_words()) {
+            if (!entry.tags.count(need.list) || kNoNaturalSentence.count(ascii_lower(word))) continue;
+            auto it = sentences.find(word);
+            const size_t have = it == sentences.end() ? 0 : it->second.size();
+            if (have < need.pairs) gaps.emplace_back(ascii_lower(word), word + " (" + std::to_string(have) + ")");
+        }
+        std::sort(gaps.begin(), gaps.end());
+        std::vector<std::string> short_words;
+        for (auto& gap : gaps) short_words.push_back(std::move(gap.second));
+        EXPECT_TRUE(short_words.empty()) << short_words.size() << " " << need.list << " words have fewer than "
+                                         << need.pairs << " pairs: " << join_first(short_words, 10);
     }
-    std::sort(gaps.begin(), gaps.end());
-    std::vector<std::string> short_words;
-    for (auto& gap : gaps) short_words.push_back(std::move(gap.second));
-    RecordProperty("cet4_words_short", static_cast<int>(short_words.size()));
-    EXPECT_TRUE(short_words.empty()) << short_words.size()
-                                     << " cet4 words have fewer than two pairs: " << join_first(short_words, 10);
 }
 
 // Coverage figures per list, printed for the record; the requirements are the tests above.
