@@ -516,8 +516,8 @@ TEST(CaseReader, a_table_runs_each_row_as_its_own_case_with_its_cells) {
     ASSERT_EQ(cases.size(), 3u);
     const struct {
         std::string name, key, args, expect;
-    } want[] = {{"t_6", "review", "[1,3]", R"({"price":"$5","quality":1})"},
-                {"t_8", "mmsReview", R"([1,"well familiar"])", R"({"price":"$5","quality":3})"}};
+    } want[] = {{"t_6", "review", "[1,3]", R"({"quality":1,"price":"$5"})"},
+                {"t_8", "mmsReview", R"([1,"well familiar"])", R"({"quality":3,"price":"$5"})"}};
     for (size_t i = 0; i < 2; ++i) {
         SCOPED_TRACE(want[i].name);
         const Case& c = cases[i];
@@ -525,8 +525,8 @@ TEST(CaseReader, a_table_runs_each_row_as_its_own_case_with_its_cells) {
         EXPECT_EQ(c.bad_reason, "");
         ASSERT_EQ(c.steps.size(), 3u);
         EXPECT_EQ(c.steps[1].text, want[i].key);
-        EXPECT_EQ(json(c.steps[1].values).dump(), want[i].args);
-        EXPECT_EQ(c.steps[2].values.at(0).dump(), want[i].expect);
+        EXPECT_EQ(json(c.steps[1].values), json::parse(want[i].args));
+        EXPECT_EQ(c.steps[2].values.at(0), json::parse(want[i].expect));
     }
     EXPECT_EQ(cases[2].name, "t_10");
     EXPECT_EQ(cases[2].bad_reason, "");
