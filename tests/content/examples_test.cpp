@@ -67,7 +67,7 @@ const std::vector<ExampleFile>& example_files() {
 
 // Words of every shipped list that may carry examples.
 const std::map<std::string, content::DictEntry>& example_words() {
-    static const auto dict = content::load_ecdict({"cet4", "gk", "zk", "cet6", "gre"});
+    static const auto dict = content::load_ecdict({"cet4", "gk", "zk", "cet6", "gre", "ky", "toefl", "ielts", "oxford"});
     return dict;
 }
 
@@ -247,7 +247,7 @@ TEST(ExampleCoverage, every_default_list_word_has_its_pairs) {
 // Coverage figures per list, printed for the record; the requirements are the tests above.
 TEST(ExampleCoverage, figures_per_list) {
     const auto& sentences = distinct_sentences();
-    for (const char* list : {"cet4", "cet6", "gre", "gk", "zk"}) {
+    for (const char* list : {"cet4", "cet6", "gre", "gk", "zk", "ky", "toefl", "ielts", "oxford"}) {
         size_t total = 0, one = 0, two = 0;
         for (const auto& [word, entry] : example_words()) {
             if (!entry.tags.count(list)) continue;
