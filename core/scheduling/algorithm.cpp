@@ -1,8 +1,9 @@
 #include "core/scheduling/algorithm.h"
 
 #include "core/base/row.h"
-#include "core/scheduling/review_store.h"
 #include "core/store/settings.h"
+#include "core/store/tables/daily_stats.h"
+#include "core/store/tables/reviews.h"
 
 namespace core {
 
@@ -33,8 +34,6 @@ Algorithm default_algorithm(Store& store) {
     return algorithm_from_text(getSetting(store, "default_algorithm", getSetting(store, "algorithm", fsrs)),
                                Algorithm::Fsrs);
 }
-
-std::string getDefaultAlgorithm(Store& store) { return std::string(to_text(default_algorithm(store))); }
 
 json getAlgorithm(Store& store) { return {{"algorithm", text_json(default_algorithm(store))}}; }
 
