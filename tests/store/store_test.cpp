@@ -215,9 +215,9 @@ TEST(Store, validation_reports_duplicates_and_orphans) {
 TEST(Store, database_meta_on_current_database) {
     CoreFixture f;
     json meta = f.call("databaseMeta");
-    EXPECT_EQ(meta["schema_version"], 3);
-    EXPECT_EQ(meta["latest_schema_version"], 3);
-    EXPECT_EQ(meta["migration_history"].size(), 3u);
+    EXPECT_EQ(meta["schema_version"], 4);
+    EXPECT_EQ(meta["latest_schema_version"], 4);
+    EXPECT_EQ(meta["migration_history"].size(), 4u);
     EXPECT_TRUE(meta["last_migration_applied"].is_null());
     EXPECT_TRUE(meta["validation"]["ok"]);
 }
