@@ -18,12 +18,20 @@ enum class Category { Forget, Uncertain, Familiar, WellFamiliar, Mastered, Unwan
 
 enum class Algorithm { Fsrs, Mms };
 
+// An answer on the one scale every review screen maps to: 1 again, 2 hard, 3 good, 4 easy.
+enum class Rating : std::int64_t { Again = 1, Hard = 2, Good = 3, Easy = 4 };
+
+// Where a `review_log` row was written: a review screen, an import, or another machine's log.
+enum class LogSource { Screen, Import, Sync };
+
 // Codes written to `review_log.quality` for a category (mastered shares 3 with well_familiar).
 enum class Quality : std::int64_t { Forget = 0, Uncertain = 1, Familiar = 2, WellFamiliar = 3 };
 
 std::string_view to_text(Phase phase);
 std::string_view to_text(Category category);
 std::string_view to_text(Algorithm algorithm);
+std::string_view to_text(LogSource source);
+constexpr std::int64_t to_code(Rating rating) { return static_cast<std::int64_t>(rating); }
 constexpr std::int64_t to_code(Quality quality) { return static_cast<std::int64_t>(quality); }
 
 // A stored phase. Empty text is no phase; any other unknown text acts as review, as the MMS
@@ -64,5 +72,9 @@ struct Answer {
 
 // forget 0, uncertain 1, familiar 2, well_familiar and mastered 3, unwanted 2.
 Quality quality_of(Category category);
+
+// The answer on the logged 1-4 scale: forget again, uncertain hard, familiar good,
+// well_familiar and mastered easy; unwanted easy too, since it retires the word as mastered does.
+Rating rating_of(Category category);
 
 }  // namespace core

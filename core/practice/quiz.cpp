@@ -3,6 +3,7 @@
 #include "core/base/row.h"
 #include "core/base/text.h"
 #include "core/store/settings.h"
+#include "core/store/tables/words.h"
 
 #include <algorithm>
 #include <cmath>
@@ -116,13 +117,7 @@ json quizGenerate(Store& store, Rng& rng, QuizMode mode, std::int64_t count, Wor
                   const LexiconLookup& lexicon) {
     const std::int64_t n = std::clamp<std::int64_t>(count == 0 ? kDefaultCount : count, 1, kMaxCount);
 
-    std::vector<json> words =
-        source == WordSource::Learned
-            ? store.query(
-                  "SELECT w.* FROM words w JOIN reviews r ON w.id = r.word_id WHERE r.total_reviews > 0 "
-                  "ORDER BY RANDOM() LIMIT ?",
-                  {n})
-            : store.query("SELECT w.* FROM words w WHERE 1=1 ORDER BY RANDOM() LIMIT ?", {n});
+    std::vector<json> words = random_words(store, n, source == WordSource::Learned);
 
     json questions = json::array();
     auto question_of = [&](const json& w) {
@@ -143,8 +138,7 @@ json quizGenerate(Store& store, Rng& rng, QuizMode mode, std::int64_t count, Wor
 
     // One pool of possible wrong options for the whole quiz, with what the dictionary knows.
     std::vector<Candidate> pool;
-    for (const auto& p : store.query("SELECT id, english, chinese, phonetic FROM words ORDER BY RANDOM() LIMIT ?",
-                                     {static_cast<std::int64_t>(kDistractorPool)})) {
+    for (const auto& p : random_word_cards(store, static_cast<std::int64_t>(kDistractorPool))) {
         if (row_text(p, "chinese").empty()) continue;
         Candidate c{option_of(p, false), row_text(p, "english"), row_text(p, "chinese"), {}};
         if (lexicon) c.facts = lexicon(c.english);

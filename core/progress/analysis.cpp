@@ -2,8 +2,9 @@
 
 #include "core/base/clock.h"
 #include "core/base/row.h"
-#include "core/scheduling/review_store.h"
 #include "core/store/settings.h"
+#include "core/store/tables/daily_stats.h"
+#include "core/store/tables/reviews.h"
 
 #include <algorithm>
 #include <cmath>

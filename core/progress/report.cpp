@@ -5,9 +5,10 @@
 #include "core/progress/stats.h"
 #include "core/scheduling/algorithm.h"
 #include "core/scheduling/due.h"
-#include "core/scheduling/review_store.h"
 #include "core/scheduling/wrong_words.h"
 #include "core/store/settings.h"
+#include "core/store/tables/daily_stats.h"
+#include "core/store/tables/reviews.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,6 +3,8 @@
 #include "core/base/clock.h"
 #include "core/base/row.h"
 #include "core/store/settings.h"
+#include "core/store/tables/spelling_errors.h"
+#include "core/store/tables/words.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,12 +16,6 @@ namespace {
 
 // Longest calendar served; beyond a century the request is a mistake, not a view.
 constexpr std::int64_t kMaxCalendarDays = 36500;
-
-// Column `c` of the first row; 0 without rows (no open database).
-std::int64_t count_of(Store& store, const std::string& sql, const Params& params = {}) {
-    auto rows = store.query(sql, params);
-    return rows.empty() ? 0 : row_int(rows[0], "c");
-}
 
 double percent_of(double correct, double reviewed) { return round_half_up(100.0 * correct / std::max(reviewed, 1.0)); }
 
@@ -79,10 +75,7 @@ std::int64_t currentStreak(Store& store) {
     return streak;
 }
 
-std::int64_t scopedWordCount(Store& store) {
-    auto [scope, params] = scopeClause(store, "w");
-    return count_of(store, "SELECT COUNT(*) as c FROM words w WHERE 1 = 1" + scope, params);
-}
+std::int64_t scopedWordCount(Store& store) { return scoped_word_count(store, scopeClause(store, "w")); }
 
 std::int64_t scopedLearnedCount(Store& store) { return learned_count(store, scopeClause(store, "w")); }
 
@@ -196,7 +189,7 @@ json getDailyTasks(Store& store) {
     const std::string today = store.clock().day_key();
     const HomeStats home = homeStats(store);
     const DailyStats day = todayStats(store);
-    const std::int64_t wrong = count_of(store, "SELECT COUNT(DISTINCT word_id) as c FROM spelling_errors");
+    const std::int64_t wrong = words_with_errors(store);
     const json sessions = quiz_sessions(store.kv());
     const double quizzes = sessions.contains(today) ? count_value(sessions[today]) : 0;
 

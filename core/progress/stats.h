@@ -4,8 +4,9 @@
 // Everything only reads and recomputes on every call. "Today" is the day key (UTC date);
 // only the due condition and the calendar's lower bound use local time.
 
-#include "core/scheduling/review_store.h"
 #include "core/store/store.h"
+#include "core/store/tables/daily_stats.h"
+#include "core/store/tables/reviews.h"
 
 #include <cstdint>
 #include <string>

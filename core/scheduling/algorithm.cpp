@@ -1,8 +1,9 @@
 #include "core/scheduling/algorithm.h"
 
 #include "core/base/row.h"
-#include "core/scheduling/review_store.h"
 #include "core/store/settings.h"
+#include "core/store/tables/daily_stats.h"
+#include "core/store/tables/reviews.h"
 
 namespace core {
 
@@ -26,8 +27,6 @@ json to_json(const AlgorithmAverages& a, bool with_fsrs_figures) {
 }  // namespace
 
 Algorithm default_algorithm(Store& store) { return settings::default_algorithm(store); }
-
-std::string getDefaultAlgorithm(Store& store) { return std::string(to_text(default_algorithm(store))); }
 
 json getAlgorithm(Store& store) { return {{"algorithm", text_json(default_algorithm(store))}}; }
 

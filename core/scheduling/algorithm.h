@@ -12,8 +12,6 @@ namespace core {
 
 // Mms only when the stored default (or, without one, `algorithm`) is exactly "mms".
 Algorithm default_algorithm(Store& store);
-// The same as its text, for the modules that store it.
-std::string getDefaultAlgorithm(Store& store);
 json getAlgorithm(Store& store);
 json setAlgorithm(Store& store, Algorithm algorithm);
 json getWordAlgorithm(Store& store, std::int64_t word_id);

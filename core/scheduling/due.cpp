@@ -1,9 +1,10 @@
 #include "core/scheduling/due.h"
 
 #include "core/scheduling/new_word_allowance.h"
-#include "core/scheduling/review_store.h"
 #include "core/store/settings.h"
-#include "core/store/word_order.h"
+#include "core/store/tables/daily_stats.h"
+#include "core/store/tables/reviews.h"
+#include "core/store/tables/words.h"
 
 #include <algorithm>
 

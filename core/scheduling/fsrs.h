@@ -2,9 +2,10 @@
 // The FSRS-style scheduler: difficulty, stability and retrievability of a word's memory, and
 // the next interval in whole days for one response. A pure step over a state and parameters.
 
-#include "core/scheduling/review_store.h"
 #include "core/scheduling/review_types.h"
 #include "core/store/store.h"
+#include "core/store/tables/daily_stats.h"
+#include "core/store/tables/reviews.h"
 
 #include <array>
 #include <cstdint>

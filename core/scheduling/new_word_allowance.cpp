@@ -1,8 +1,10 @@
 #include "core/scheduling/new_word_allowance.h"
 
 #include "core/base/row.h"
-#include "core/scheduling/review_store.h"
 #include "core/store/settings.h"
+#include "core/store/tables/daily_stats.h"
+#include "core/store/tables/reviews.h"
+#include "core/store/tables/words.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,15 +24,7 @@ std::int64_t extra_for(Store& store, const std::string& day) {
     return std::isnan(n) ? 0 : std::max<std::int64_t>(0, whole(n));
 }
 
-std::int64_t remaining_new_words(Store& store) {
-    const auto [clause, params] = scopeClause(store, "w");
-    auto rows = store.query(
-        "SELECT COUNT(*) as c FROM words w LEFT JOIN reviews r ON w.id = r.word_id "
-        "WHERE (r.word_id IS NULL OR COALESCE(r.total_reviews, 0) = 0)" +
-            clause,
-        params);
-    return rows.empty() ? 0 : row_int(rows[0], "c");
-}
+std::int64_t remaining_new_words(Store& store) { return unreviewed_count(store, scopeClause(store, "w")); }
 
 }  // namespace
 

@@ -1,11 +1,15 @@
 #pragma once
 // Recording one review: the word's scheduler runs, then its `reviews` row, one `review_log`
-// row and the day's `daily_stats` row are written together.
+// row and the day's `daily_stats` row are written together. The log row keeps the screen's own
+// quality code and the answer on the common 1-4 scale (rating_of the category the scheduler
+// took: a classic grade 0-1 again, 2-3 hard, 4 good, 5 easy, anything else good; a category
+// text as the scheduler reads it).
 
 #include "core/runtime/core.h"
 #include "core/scheduling/review_types.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <variant>
 
@@ -22,9 +26,12 @@ struct ReviewOutcome {
 json to_json(const ReviewOutcome& o);
 
 // The three answer screens' reviews, with their answers decoded (core/runtime/decoders.h).
-json reviewWord(Core& core, std::int64_t word_id, const Grade& grade);
-json mmsReview(Core& core, std::int64_t word_id, const Answer& answer);
-json advancedReview(Core& core, std::int64_t word_id, const Answer& response);
+// `answer_ms`: how long the learner took to answer, when the screen measured it; logged with the
+// review.
+json reviewWord(Core& core, std::int64_t word_id, const Grade& grade, std::optional<std::int64_t> answer_ms = {});
+json mmsReview(Core& core, std::int64_t word_id, const Answer& answer, std::optional<std::int64_t> answer_ms = {});
+json advancedReview(Core& core, std::int64_t word_id, const Answer& response,
+                    std::optional<std::int64_t> answer_ms = {});
 
 // Takes back the last review this core recorded (only that one): {success, word_id}. Refuses
 // when there is none, or when the word's row changed since.

@@ -8,9 +8,11 @@
 
 namespace core::ops {
 
-json reviewWord(Core& c, const args::reviewWord& a) { return core::reviewWord(c, a.word_id, a.grade); }
-json mmsReview(Core& c, const args::mmsReview& a) { return core::mmsReview(c, a.word_id, a.category); }
-json advancedReview(Core& c, const args::advancedReview& a) { return core::advancedReview(c, a.word_id, a.response); }
+json reviewWord(Core& c, const args::reviewWord& a) { return core::reviewWord(c, a.word_id, a.grade, a.answer_ms); }
+json mmsReview(Core& c, const args::mmsReview& a) { return core::mmsReview(c, a.word_id, a.category, a.answer_ms); }
+json advancedReview(Core& c, const args::advancedReview& a) {
+    return core::advancedReview(c, a.word_id, a.response, a.answer_ms);
+}
 json undoLastReview(Core& c) { return core::undoLastReview(c); }
 json resumeWord(Core& c, const args::resumeWord& a) { return core::resumeWord(c.store(), a.word_id); }
 json getDue(Core& c) { return core::getDue(c.store(), c.clock()); }

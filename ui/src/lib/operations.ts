@@ -105,11 +105,11 @@ export interface Operations {
   due: { args: []; result: DueWord[] };
   newWordAllowance: { args: []; result: NewWordAllowance };
   learnMore: { args: []; result: NewWordAllowance };
-  review: { args: [wordId: number, grade: number]; result: ReviewOutcome|SchedulerResult };
+  review: { args: [wordId: number, grade: number, answerMs?: number | null]; result: ReviewOutcome|SchedulerResult };
   undoLastReview: { args: []; result: UndoResult };
   resumeWord: { args: [wordId: number]; result: SuccessResult };
-  mmsReview: { args: [wordId: number, category: Category]; result: SchedulerResult };
-  advancedReview: { args: [wordId: number, response: Category]; result: SchedulerResult };
+  mmsReview: { args: [wordId: number, category: Category, answerMs?: number | null]; result: SchedulerResult };
+  advancedReview: { args: [wordId: number, response: Category, answerMs?: number | null]; result: SchedulerResult };
   getAlgorithm: { args: []; result: AlgorithmChoice };
   setAlgorithm: { args: [algorithm: Algorithm]; result: AlgorithmChoice };
   getWordAlgorithm: { args: [wordId: number]; result: WordAlgorithm };
