@@ -67,7 +67,8 @@ const std::vector<ExampleFile>& example_files() {
 
 // Words of every shipped list that may carry examples.
 const std::map<std::string, content::DictEntry>& example_words() {
-    static const auto dict = content::load_ecdict({"cet4", "gk", "zk", "cet6", "gre", "ky", "toefl", "ielts", "oxford"});
+    static const auto dict =
+        content::load_ecdict({"cet4", "gk", "zk", "cet6", "gre", "ky", "toefl", "ielts", "oxford"});
     return dict;
 }
 
