@@ -219,9 +219,7 @@ TEST(ExampleCoverage, every_listed_word_has_its_pairs) {
 }
 
 // The default library's lists and the pairs each of their words has at least: cet4 two, cet6
-// and gre one. Headwords no natural modern sentence uses (archaic or foreign forms the lists
-// carry) are named here instead of being given a stilted sentence.
-const std::set<std::string> kNoNaturalSentence = {"attent", "equipe"};
+// and gre one.
 
 TEST(ExampleCoverage, every_default_list_word_has_its_pairs) {
     struct Need {
@@ -232,7 +230,7 @@ TEST(ExampleCoverage, every_default_list_word_has_its_pairs) {
     for (const Need need : {Need{"cet4", 2}, Need{"cet6", 1}, Need{"gre", 1}}) {
         std::vector<std::pair<std::string, std::string>> gaps;
         for (const auto& [word, entry] : example_words()) {
-            if (!entry.tags.count(need.list) || kNoNaturalSentence.count(ascii_lower(word))) continue;
+            if (!entry.tags.count(need.list)) continue;
             auto it = sentences.find(word);
             const size_t have = it == sentences.end() ? 0 : it->second.size();
             if (have < need.pairs) gaps.emplace_back(ascii_lower(word), word + " (" + std::to_string(have) + ")");
