@@ -57,7 +57,7 @@ void BM_AdvancedReviewOperationOnly(benchmark::State& state) {
     fill(f.c->store(), 12000, 5000);
     std::int64_t id = 1;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(core::advancedReview(*f.c, id, "familiar"));
+        benchmark::DoNotOptimize(core::advancedReview(*f.c, id, core::Answer::of(core::Category::Familiar)));
         id = id % 12000 + 1;
     }
 }

@@ -11,7 +11,7 @@ APT_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libgtk-3-dev libwebkit2gtk-4.1-dev libespeak-ng-dev espeak-ng minisign xvfb
   libssl-dev openssl xauth x11-utils imagemagick sqlite3
-  chromium fonts-noto-cjk wordnet-base tzdata clang-format
+  chromium fonts-noto-cjk wordnet-base tzdata clang-format lld
 )
 
 missing=()

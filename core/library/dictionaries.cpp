@@ -3,6 +3,7 @@
 #include "core/base/row.h"
 #include "core/base/text.h"
 #include "core/runtime/core.h"
+#include "core/store/tables/words.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
@@ -177,19 +178,19 @@ Dictionaries::Dictionaries(Core& core) : Dictionaries(core.assets()) {}
 Dictionaries& dictionaries(Core& core) { return core.service<Dictionaries>(); }
 
 json lookupWord(Store& store, const std::string& word) {
-    auto rows =
-        store.query("SELECT english, chinese, phonetic, level FROM words WHERE english = ?", {lookup_key(word)});
+    const auto found = words_spelt(store, lookup_key(word));
     json out = json::object();
-    if (rows.empty()) {
+    if (found.empty()) {
         out["word"] = word;
         out["error"] = "not found";
         return out;
     }
-    const std::string english = row_text(rows[0], "english");
+    const Word& w = found.front();
+    const std::string english = w.english;
     out["word"] = english;
-    out["chinese"] = row_text(rows[0], "chinese");
-    out["phonetic"] = row_text(rows[0], "phonetic");
-    out["level"] = row_text(rows[0], "level");
+    out["chinese"] = w.chinese;
+    out["phonetic"] = w.phonetic;
+    out["level"] = w.level;
     out["in_vocab"] = true;
     out["emoji"] = "";
     json links = json::object();

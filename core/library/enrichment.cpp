@@ -6,6 +6,7 @@
 #include "core/base/regex.h"
 #include "core/base/row.h"
 #include "core/base/text.h"
+#include "core/store/tables/words.h"
 
 #include <algorithm>
 #include <cstring>
@@ -402,9 +403,8 @@ json getWordEtymology(const std::string& word, const json& note) {
 
 json getWordSentences(Store& store, const std::string& word) {
     json sentences = json::array();
-    for (const auto& row : store.query("SELECT example_en, example_cn, chinese FROM words WHERE english = ?", {word})) {
-        const std::string en = row_text(row, "example_en");
-        if (!en.empty()) sentences.push_back(pair(en, row_text(row, "example_cn")));
+    for (const auto& w : words_spelt(store, word)) {
+        if (!w.example_en.empty()) sentences.push_back(pair(w.example_en, w.example_cn));
     }
     json out = json::object();
     out["word"] = word;
@@ -418,10 +418,9 @@ json getSentences(Store& store, const std::string& word, const std::string& chin
     json sentences = json::array();
     for (auto& p : note_pairs(note_text(note))) sentences.push_back(std::move(p));
     if (sentences.empty()) {
-        for (const auto& row : store.query("SELECT example_en, example_cn FROM words WHERE english = ?", {word})) {
-            const std::string en = row_text(row, "example_en");
-            const std::string cn = row_text(row, "example_cn");
-            if (!en.empty() && sentences.size() < 3) sentences.push_back(pair(en, cn.empty() ? chinese : cn));
+        for (const auto& w : words_spelt(store, word)) {
+            if (!w.example_en.empty() && sentences.size() < 3)
+                sentences.push_back(pair(w.example_en, w.example_cn.empty() ? chinese : w.example_cn));
         }
     }
     if (sentences.empty()) sentences.push_back(pair("\"" + word + "\" means " + chinese, word + " — " + chinese));
@@ -431,8 +430,8 @@ json getSentences(Store& store, const std::string& word, const std::string& chin
 }
 
 json enhanceWord(Store& store, Dictionaries& dicts, std::int64_t word_id, bool force) {
-    auto rows = store.query("SELECT * FROM words WHERE id = ?", {word_id});
-    if (rows.empty()) throw Error("word not found");
+    const auto word_row = read_word(store, word_id);
+    if (!word_row) throw Error("word not found");
     const std::string key = std::to_string(word_id);
     KvStore& kv = store.kv();
     if (!force) {
@@ -444,8 +443,8 @@ json enhanceWord(Store& store, Dictionaries& dicts, std::int64_t word_id, bool f
             return out;
         }
     }
-    const std::string a = row_text(rows[0], "english");
-    const std::string o = row_text(rows[0], "chinese");
+    const std::string a = word_row->english;
+    const std::string o = word_row->chinese;
 
     json local = local_part(a, o);
     json r = local;

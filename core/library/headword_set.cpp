@@ -1,4 +1,5 @@
 #include "core/library/headword_set.h"
+#include "core/store/tables/words.h"
 
 #include <functional>
 
@@ -63,11 +64,9 @@ void HeadwordSet::grow() {
 }
 
 HeadwordSet library_headwords(Store& store, size_t room_for_more) {
-    const auto rows = store.query("SELECT COUNT(*) AS c FROM words");
-    const size_t stored = rows.empty() ? 0 : static_cast<size_t>(rows[0]["c"].get<std::int64_t>());
+    const auto stored = static_cast<size_t>(word_count(store));
     HeadwordSet set(stored + room_for_more);
-    store.each_text("SELECT english FROM words WHERE english IS NOT NULL", {},
-                    [&](std::string_view english) { set.insert(english); });
+    each_headword(store, [&](std::string_view english) { set.insert(english); });
     return set;
 }
 

@@ -5,6 +5,7 @@
 #include "core/library/headword_set.h"
 #include "core/library/words.h"
 #include "core/scheduling/algorithm.h"
+#include "core/store/tables/words.h"
 
 namespace core {
 
@@ -208,7 +209,7 @@ constexpr size_t kBulkRows = 1000;
 ImportCounts importRows(Store& store, const InputRows& rows, const std::string& level_tag) {
     ImportCounts counts;
     HeadwordSet known = library_headwords(store, rows.size());
-    const std::string algorithm = getDefaultAlgorithm(store);
+    const Algorithm algorithm = default_algorithm(store);
     const std::string tag = trimmed(level_tag);
     if (rows.size() >= kBulkRows) store.begin_bulk_write();
     Store::Transaction tx(store);
@@ -224,14 +225,17 @@ ImportCounts importRows(Store& store, const InputRows& rows, const std::string& 
         }
         std::string level = first_of(row, {"level"});
         if (level.empty()) level = tag.empty() ? "custom" : tag;
-        registerWord(
-            store,
-            "INSERT INTO words (english, chinese, phonetic, part_of_speech, example_en, example_cn, level, "
-            "tags, notes, frequency_rank) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 999999)",
-            {english, first_of(row, {"chinese", "zh", "translation"}), trimmed(text_of(row, "phonetic")),
-             first_of(row, {"part_of_speech", "pos"}), trimmed(text_of(row, "example_en")),
-             trimmed(text_of(row, "example_cn")), level, trimmed(text_of(row, "tags")), trimmed(text_of(row, "notes"))},
-            algorithm);
+        NewWord word;
+        word.english = english;
+        word.chinese = first_of(row, {"chinese", "zh", "translation"});
+        word.phonetic = trimmed(text_of(row, "phonetic"));
+        word.part_of_speech = first_of(row, {"part_of_speech", "pos"});
+        word.example_en = trimmed(text_of(row, "example_en"));
+        word.example_cn = trimmed(text_of(row, "example_cn"));
+        word.level = std::move(level);
+        word.tags = trimmed(text_of(row, "tags"));
+        word.notes = trimmed(text_of(row, "notes"));
+        insert_word(store, word, algorithm);
         ++counts.added;
     }
     tx.commit();
@@ -240,8 +244,7 @@ ImportCounts importRows(Store& store, const InputRows& rows, const std::string& 
 
 std::string exportCsv(Store& store) {
     std::string out = "english,chinese,phonetic,part_of_speech,example_en,example_cn,level";
-    for (const auto& row : store.query("SELECT english, chinese, phonetic, part_of_speech, example_en, example_cn, "
-                                       "level FROM words ORDER BY id")) {
+    for (const auto& row : export_plain_rows(store)) {
         std::string line;
         for (const char* column : kPlainColumns) {
             std::string quoted = "\"";
@@ -255,18 +258,14 @@ std::string exportCsv(Store& store) {
 
 json exportJson(Store& store) {
     json rows = json::array();
-    for (auto& row :
-         store.query("SELECT english, chinese, phonetic, part_of_speech, example_en, example_cn, level, tags, notes "
-                     "FROM words ORDER BY id"))
-        rows.push_back(std::move(row));
+    for (auto& row : export_full_rows(store)) rows.push_back(std::move(row));
     return rows;
 }
 
 std::string exportAnkiTsv(Store& store, std::int64_t* count) {
     std::string out;
     std::int64_t n = 0;
-    for (const auto& row : store.query(
-             "SELECT english, chinese, phonetic, part_of_speech, example_en, example_cn FROM words ORDER BY id")) {
+    for (const auto& row : export_card_rows(store)) {
         std::string line;
         bool first = true;
         for (const char* column : {"english", "chinese", "phonetic", "part_of_speech", "example_en", "example_cn"}) {

@@ -7,6 +7,7 @@
 #include "core/library/words.h"
 #include "core/runtime/core.h"
 #include "core/scheduling/algorithm.h"
+#include "core/store/tables/words.h"
 
 #include <cctype>
 #include <chrono>
@@ -110,10 +111,7 @@ json outcome(bool success, std::int64_t count) {
 }
 
 // Whether the library holds words of `level`: such a list is not imported again.
-bool level_present(Store& store, const std::string& level) {
-    auto present = store.query("SELECT COUNT(*) as c FROM words WHERE level = ?", {level});
-    return !present.empty() && row_int(present[0], "c") > 0;
-}
+bool level_present(Store& store, const std::string& level) { return level_word_count(store, level) > 0; }
 
 }  // namespace
 
@@ -183,23 +181,25 @@ json importWordList(Store& store, const WordListFile& file) {
 
         // Each headword once: not when the library has it, and only at its first occurrence.
         HeadwordSet skip = library_headwords(store);
-        const std::string algorithm = getDefaultAlgorithm(store);
+        const Algorithm algorithm = default_algorithm(store);
         std::int64_t count = 0;
         store.begin_bulk_write();
         Store::Transaction tx(store);
         for (size_t i = 0; i < words.size(); ++i) {
             if (!skip.insert(words[i])) continue;
             const json& e = *entries[i];
-            SqlValue rank = std::int64_t{99999};
+            NewWord word;
+            word.english = words[i];
+            word.chinese = first_text(e, {"chinese", "zh"});
+            word.phonetic = first_text(e, {"phonetic"});
+            word.part_of_speech = first_text(e, {"part_of_speech"});
+            word.example_en = first_text(e, {"example_en", "example"});
+            word.example_cn = first_text(e, {"example_cn"});
+            word.level = level;
+            word.frequency_rank = 99999;  // a list's words without a rank go after the ranked ones
             if (auto it = e.find("frequency_rank"); it != e.end() && it->is_number())
-                rank = static_cast<std::int64_t>(it->get<double>());
-            registerWord(store,
-                         "INSERT INTO words (english, chinese, phonetic, part_of_speech, example_en, example_cn, "
-                         "level, frequency_rank) VALUES (?,?,?,?,?,?,?,?)",
-                         {words[i], first_text(e, {"chinese", "zh"}), first_text(e, {"phonetic"}),
-                          first_text(e, {"part_of_speech"}), first_text(e, {"example_en", "example"}),
-                          first_text(e, {"example_cn"}), level, rank},
-                         algorithm);
+                word.frequency_rank = static_cast<std::int64_t>(it->get<double>());
+            insert_word(store, word, algorithm);
             ++count;
         }
         tx.commit();
@@ -269,17 +269,19 @@ json textbookImport(Store& store, const Assets* assets, const std::string& filen
         if (it == units.end() || !it->is_array() || it->empty()) return outcome(false, 0);
 
         const std::string level = "textbook_" + stem_of(filename);
-        const std::string algorithm = getDefaultAlgorithm(store);
+        const Algorithm algorithm = default_algorithm(store);
         std::int64_t count = 0;
         Store::Transaction tx(store);
         for (const auto& e : *it) {
-            std::string word = headword(first_text(e, {"english", "word"}));
-            if (word.empty() || !store.query("SELECT id FROM words WHERE english = ?", {word}).empty()) continue;
-            registerWord(store,
-                         "INSERT INTO words (english, chinese, phonetic, part_of_speech, level) VALUES (?,?,?,?,?)",
-                         {word, first_text(e, {"chinese"}), first_text(e, {"phonetic"}),
-                          first_text(e, {"part_of_speech"}), level},
-                         algorithm);
+            std::string english = headword(first_text(e, {"english", "word"}));
+            if (english.empty() || word_id_of(store, english)) continue;
+            NewWord word;
+            word.english = std::move(english);
+            word.chinese = first_text(e, {"chinese"});
+            word.phonetic = first_text(e, {"phonetic"});
+            word.part_of_speech = first_text(e, {"part_of_speech"});
+            word.level = level;
+            insert_word(store, word, algorithm);
             ++count;
         }
         tx.commit();
@@ -319,8 +321,7 @@ std::vector<std::string> pending_first_run_lists(Store& store) {
     std::vector<std::string> pending;
     const auto done = first_run_done(store);
     if (!done) {
-        auto rows = store.query("SELECT COUNT(*) as c FROM words");
-        if (rows.empty() || row_int(rows[0], "c") != 0) return pending;
+        if (!store.is_open() || word_count(store) != 0) return pending;
     }
     for (const char* file : kFirstRunLists)
         if (!done || !done->count(file)) pending.emplace_back(file);

@@ -5,7 +5,8 @@
 #include "core/scheduling/algorithm.h"
 #include "core/scheduling/new_word_allowance.h"
 #include "core/store/settings.h"
-#include "core/store/word_order.h"
+#include "core/store/tables/reviews.h"
+#include "core/store/tables/words.h"
 
 #include <algorithm>
 #include <cctype>
@@ -16,18 +17,7 @@ namespace core {
 
 namespace {
 
-// Placeholders per statement when a list of values is bound; well under SQLite's limit.
-constexpr size_t kChunk = 10000;
-
-std::string placeholders(size_t n) {
-    std::string s;
-    for (size_t i = 0; i < n; ++i) s += i ? ",?" : "?";
-    return s;
-}
-
 bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-
-void append(Params& to, const Params& from) { to.insert(to.end(), from.begin(), from.end()); }
 
 // Query rows as records: the record's columns, others left out.
 template <class Record>
@@ -48,94 +38,41 @@ json member(const std::string& english, const json& row = nullptr) {
 
 }  // namespace
 
-std::int64_t registerWord(Store& store, const std::string& insert_sql, const Params& params,
-                          const std::string& algorithm) {
-    store.run(insert_sql, params);
-    std::int64_t id = store.last_insert_id();
-    if (id != 0) store.run("INSERT OR IGNORE INTO reviews (word_id, algorithm) VALUES (?, ?)", {id, algorithm});
-    return id;
-}
-
-std::int64_t registerWord(Store& store, const std::string& insert_sql, const Params& params) {
-    return registerWord(store, insert_sql, params, getDefaultAlgorithm(store));
-}
-
 std::vector<rec::LibraryWord> getWords(Store& store, const std::string& search, const std::string& levels,
                                        std::int64_t page, const std::string& sort, std::int64_t page_size) {
-    std::string sql =
-        "SELECT w.*, r.is_learned, r.ease_factor, r.interval_days, r.next_review, r.total_reviews, r.is_blocked, "
-        "r.phase FROM words w LEFT JOIN reviews r ON w.id = r.word_id WHERE 1=1";
-    Params params;
-    if (!search.empty()) {
-        sql += " AND (w.english LIKE ? OR w.chinese LIKE ?)";
-        params.emplace_back("%" + search + "%");
-        params.emplace_back("%" + search + "%");
-    }
-    auto [clause, level_params] = level_clause(levels, "w");
-    sql += clause;
-    append(params, level_params);
-    const std::string order(known_word_sort(sort.empty() ? getSetting(store, "word_sort", "default") : sort));
-    sql += word_order(order, WordListing::library);
-    if (order == "default") {
-        sql += " LIMIT ? OFFSET ?";
-        params.emplace_back(page_size);
-        params.emplace_back((page - 1) * page_size);
-    } else {
-        sql += " LIMIT 9999";
-    }
-    return records_of<rec::LibraryWord>(store.query(sql, params));
+    return records_of<rec::LibraryWord>(library_word_rows(
+        store, search, level_clause(levels, "w"), sort.empty() ? settings::word_sort(store) : sort, page, page_size));
 }
 
 std::vector<rec::AllWordsRow> getAllWords(Store& store, const std::string& levels, const std::string& status,
                                           const std::string& sort) {
-    std::string sql =
-        "SELECT w.*, COALESCE(r.total_reviews, 0) as total_reviews, r.is_learned, r.is_blocked, r.phase "
-        "FROM words w LEFT JOIN reviews r ON w.id = r.word_id WHERE 1=1";
-    auto [clause, params] = level_clause(levels, "w");
-    sql += clause;
-    if (status == "learned")
-        sql += " AND COALESCE(r.total_reviews, 0) > 0";
-    else if (status == "new")
-        sql += " AND (r.total_reviews IS NULL OR r.total_reviews = 0)";
-    else if (status == "paused")  // taken out of reviewing by a scheduler, until resumed
-        sql += " AND (COALESCE(r.is_blocked, 0) = 1 OR r.phase = 'suspended')";
-    sql += word_order(sort, WordListing::all_words);
-    return records_of<rec::AllWordsRow>(store.query(sql, params));
+    return records_of<rec::AllWordsRow>(all_word_rows(store, level_clause(levels, "w"), status, sort));
 }
 
 std::vector<rec::NewWord> getNewWords(Store& store, const std::string& day, const std::string& levels) {
     // The day's allowance (a daily_new_words that is not a number counts as the default here).
     const std::int64_t limit = new_word_allowance(store, day, UnreadableDaily::Default).allowance;
-    const std::string scope = levels.empty() ? getSetting(store, "study_level", "") : levels;
-    std::string sql =
-        "SELECT w.*, COALESCE(r.total_reviews, 0) as total_reviews, COALESCE(r.algorithm, '') as algorithm "
-        "FROM words w LEFT JOIN reviews r ON w.id = r.word_id WHERE (r.word_id IS NULL OR r.total_reviews = 0)";
-    auto [clause, params] = level_clause(scope, "w");
-    sql += clause;
-    sql += word_order(getSetting(store, "word_sort", "default"), WordListing::new_words);
-    sql += " LIMIT ?";
-    params.emplace_back(limit);
-    return records_of<rec::NewWord>(store.query(sql, params));
+    const std::string scope = levels.empty() ? settings::study_level(store) : levels;
+    return records_of<rec::NewWord>(new_word_rows(store, level_clause(scope, "w"), settings::word_sort(store), limit));
 }
 
 json addWord(Store& store, const json& record) {
-    auto text = [&](const char* field) -> SqlValue {
+    auto text = [&](const char* field) -> std::string {
         if (!record.is_object() || !record.contains(field) || record[field].is_null()) return std::string();
         const json& v = record[field];
         return v.is_string() ? v.get<std::string>() : v.dump();
     };
+    NewWord word;
     // english stays exactly as passed; without one the NOT NULL constraint refuses the row.
-    SqlValue english = nullptr;
-    if (record.is_object() && record.contains("english") && !record["english"].is_null()) english = text("english");
-    SqlValue level = text("level");
-    if (std::get<std::string>(level).empty()) level = std::string("custom");
-    store.run(
-        "INSERT INTO words (english, chinese, phonetic, part_of_speech, example_en, example_cn, level) "
-        "VALUES (?,?,?,?,?,?,?)",
-        {english, text("chinese"), text("phonetic"), text("part_of_speech"), text("example_en"), text("example_cn"),
-         level});
-    std::int64_t id = store.last_insert_id();
-    store.run("INSERT OR IGNORE INTO reviews (word_id, algorithm) VALUES (?, ?)", {id, getDefaultAlgorithm(store)});
+    if (record.is_object() && record.contains("english") && !record["english"].is_null())
+        word.english = text("english");
+    word.chinese = text("chinese");
+    word.phonetic = text("phonetic");
+    word.part_of_speech = text("part_of_speech");
+    word.example_en = text("example_en");
+    word.example_cn = text("example_cn");
+    if (const std::string level = text("level"); !level.empty()) word.level = level;
+    const std::int64_t id = insert_word(store, word, default_algorithm(store));
     json out = json::object();
     out["id"] = id;
     out["success"] = true;
@@ -143,40 +80,34 @@ json addWord(Store& store, const json& record) {
 }
 
 json deleteWord(Store& store, std::int64_t id) {
-    store.run("DELETE FROM words WHERE id = ?", {id});
-    store.run("DELETE FROM reviews WHERE word_id = ?", {id});
+    delete_words(store, {id});
+    delete_reviews(store, {id});
     return json{{"success", true}};
 }
 
 json bulkDelete(Store& store, const std::vector<std::int64_t>& ids) {
-    const Params values(ids.begin(), ids.end());
-    if (!values.empty()) {
+    if (!ids.empty()) {
         Store::Transaction tx(store);
-        for (size_t at = 0; at < values.size(); at += kChunk) {
-            Params chunk(values.begin() + static_cast<std::ptrdiff_t>(at),
-                         values.begin() + static_cast<std::ptrdiff_t>(std::min(values.size(), at + kChunk)));
-            store.run("DELETE FROM words WHERE id IN (" + placeholders(chunk.size()) + ")", chunk);
-            store.run("DELETE FROM reviews WHERE word_id IN (" + placeholders(chunk.size()) + ")", chunk);
-        }
+        delete_words(store, ids);
+        delete_reviews(store, ids);
         tx.commit();
     }
     json out = json::object();
     out["success"] = true;
-    out["count"] = values.size();
+    out["count"] = ids.size();
     return out;
 }
 
 json deleteLevel(Store& store, const std::string& level) {
-    auto found = store.query("SELECT COUNT(*) as c FROM words WHERE level = ?", {level});
-    std::int64_t count = found.empty() ? 0 : row_int(found[0], "c");
+    const std::int64_t count = level_word_count(store, level);
     json out = json::object();
     out["success"] = true;
     out["count"] = count;
     if (count == 0) return out;
     // One statement per table, whatever the size of the level.
     Store::Transaction tx(store);
-    store.run("DELETE FROM reviews WHERE word_id IN (SELECT id FROM words WHERE level = ?)", {level});
-    store.run("DELETE FROM words WHERE level = ?", {level});
+    delete_reviews_in_level(store, level);
+    delete_level_words(store, level);
     tx.commit();
     out["level"] = level;
     return out;
@@ -208,12 +139,13 @@ json importText(Store& store, const std::string& text) {
     std::int64_t count = 0;
     auto tokens = text_tokens(text);
     if (!tokens.empty()) {
-        const std::string algorithm = getDefaultAlgorithm(store);
+        const Algorithm algorithm = default_algorithm(store);
         Store::Transaction tx(store);
         for (const auto& token : tokens) {
-            if (!store.query("SELECT id FROM words WHERE english = ?", {token}).empty()) continue;
-            registerWord(store, "INSERT INTO words (english, level, frequency_rank) VALUES (?, 'custom', 999999)",
-                         {token}, algorithm);
+            if (word_id_of(store, token)) continue;
+            NewWord word;
+            word.english = token;
+            insert_word(store, word, algorithm);
             ++count;
         }
         tx.commit();
@@ -277,17 +209,14 @@ std::vector<std::string> note_family_words(const std::string& note) {
 json wordFamily(Store& store, std::int64_t id, const NoteLookup& lookup_note) {
     json out = json::object();
     out["family"] = json::array();
-    auto found = store.query("SELECT english FROM words WHERE id = ?", {id});
-    if (found.empty()) return out;
-    const std::string word = row_text(found[0], "english");
+    const auto found = read_word(store, id);
+    if (!found) return out;
+    const std::string word = found->english;
     const std::string stem = family_stem(word);
 
     json family = json::array();
     if (stem.size() >= 3) {
-        for (auto& row : store.query("SELECT english, chinese, part_of_speech, level FROM words "
-                                     "WHERE english LIKE ? AND english != ? ORDER BY frequency_rank LIMIT 10",
-                                     {stem + "%", word}))
-            family.push_back(std::move(row));
+        for (auto& row : words_with_stem(store, stem, word)) family.push_back(std::move(row));
     }
     if (family.size() < 3 && lookup_note) {
         try {
@@ -301,9 +230,8 @@ json wordFamily(Store& store, std::int64_t id, const NoteLookup& lookup_note) {
                     bool listed = false;
                     for (const auto& m : extended) listed = listed || ascii_lower(row_text(m, "english")) == w;
                     if (listed) continue;
-                    auto rows =
-                        store.query("SELECT english, chinese, part_of_speech, level FROM words WHERE english = ?", {w});
-                    extended.push_back(rows.empty() ? member(w) : member(w, rows[0]));
+                    const auto row = word_summary(store, w);
+                    extended.push_back(row ? member(w, *row) : member(w));
                 }
             }
             family = std::move(extended);
@@ -317,13 +245,10 @@ json wordFamily(Store& store, std::int64_t id, const NoteLookup& lookup_note) {
 }
 
 std::optional<rec::WordDetail> wordDetail(Store& store, std::int64_t id) {
-    auto rows = store.query(
-        "SELECT w.*, r.ease_factor, r.interval_days, r.repetitions, r.total_reviews, r.is_learned, r.next_review, "
-        "r.is_blocked, r.phase, r.algorithm FROM words w LEFT JOIN reviews r ON w.id=r.word_id WHERE w.id=?",
-        {id});
-    if (rows.empty()) return std::nullopt;
+    auto row = word_detail(store, id);
+    if (!row) return std::nullopt;
     rec::WordDetail detail;
-    rec::read_row(rows[0], detail);
+    rec::read_row(*row, detail);
     return detail;
 }
 

@@ -12,14 +12,6 @@
 
 namespace core {
 
-// The one step by which every path adds a word: the caller's INSERT into `words`, then the new
-// word's `reviews` row with `algorithm`. Returns the new id; 0 (and no reviews row) when none
-// can be read.
-std::int64_t registerWord(Store& store, const std::string& insert_sql, const Params& params,
-                          const std::string& algorithm);
-// The same with the learner's default algorithm.
-std::int64_t registerWord(Store& store, const std::string& insert_sql, const Params& params);
-
 // Library rows joined with review fields: search text (LIKE on english and chinese), level list,
 // page (default sort only), sort ("" = setting word_sort), page size.
 std::vector<rec::LibraryWord> getWords(Store& store, const std::string& search, const std::string& levels,

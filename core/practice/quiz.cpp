@@ -3,6 +3,7 @@
 #include "core/base/row.h"
 #include "core/base/text.h"
 #include "core/store/settings.h"
+#include "core/store/tables/words.h"
 
 #include <algorithm>
 #include <cmath>
@@ -112,18 +113,11 @@ LexiconFacts lexicon_facts(const json& entry) {
     return facts;
 }
 
-json quizGenerate(Store& store, Rng& rng, const std::string& type, std::int64_t count, const std::string& source,
+json quizGenerate(Store& store, Rng& rng, QuizMode mode, std::int64_t count, WordSource source,
                   const LexiconLookup& lexicon) {
     const std::int64_t n = std::clamp<std::int64_t>(count == 0 ? kDefaultCount : count, 1, kMaxCount);
-    const std::string mode = (type == "spelling" || type == "listening") ? type : "choice";
 
-    std::vector<json> words =
-        source == "learned"
-            ? store.query(
-                  "SELECT w.* FROM words w JOIN reviews r ON w.id = r.word_id WHERE r.total_reviews > 0 "
-                  "ORDER BY RANDOM() LIMIT ?",
-                  {n})
-            : store.query("SELECT w.* FROM words w WHERE 1=1 ORDER BY RANDOM() LIMIT ?", {n});
+    std::vector<json> words = random_words(store, n, source == WordSource::Learned);
 
     json questions = json::array();
     auto question_of = [&](const json& w) {
@@ -135,17 +129,16 @@ json quizGenerate(Store& store, Rng& rng, const std::string& type, std::int64_t 
                     {"chinese", row_text(w, "chinese")},
                     {"phonetic", row_text(w, "phonetic")},
                     {"options", json::array()},
-                    {"type", mode}};
+                    {"type", std::string(to_text(mode))}};
     };
-    if (mode != "choice") {
+    if (mode != QuizMode::Choice) {
         for (const auto& w : words) questions.push_back(question_of(w));
         return questions;
     }
 
     // One pool of possible wrong options for the whole quiz, with what the dictionary knows.
     std::vector<Candidate> pool;
-    for (const auto& p : store.query("SELECT id, english, chinese, phonetic FROM words ORDER BY RANDOM() LIMIT ?",
-                                     {static_cast<std::int64_t>(kDistractorPool)})) {
+    for (const auto& p : random_word_cards(store, static_cast<std::int64_t>(kDistractorPool))) {
         if (row_text(p, "chinese").empty()) continue;
         Candidate c{option_of(p, false), row_text(p, "english"), row_text(p, "chinese"), {}};
         if (lexicon) c.facts = lexicon(c.english);
@@ -193,9 +186,7 @@ json quizSubmit(Store& store, std::int64_t correct, std::int64_t total) {
     const bool perfect = correct == total && total > 0;
     const std::int64_t xp = kXpPerRight * correct + (perfect ? kPerfectBonus : 0);
 
-    double current = read_int(getSetting(store, "total_xp", "0"));
-    if (!std::isfinite(current)) current = 0;
-    setSetting(store, "total_xp", std::to_string(static_cast<std::int64_t>(current) + xp));
+    settings::set_total_xp(store, settings::total_xp(store).value_or(0) + xp);
 
     // The counters of the daily tasks and achievements; a broken store leaves them as they are.
     try {

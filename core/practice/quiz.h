@@ -3,6 +3,7 @@
 // listening) and the closing of a finished quiz, which awards experience points and counts the
 // quiz for the daily tasks and achievements.
 
+#include "core/base/practice_enums.h"
 #include "core/base/rng.h"
 #include "core/store/store.h"
 
@@ -30,7 +31,7 @@ LexiconFacts lexicon_facts(const json& ecdict_entry);
 // Questions of one quiz (QuizQuestion records). A count outside 1..50 is clamped (0: 10).
 // Choice options never offer a synonym of the answer or the answer's own Chinese text as a
 // wrong option, and prefer words of the same part of speech and a similar frequency.
-json quizGenerate(Store& store, Rng& rng, const std::string& type, std::int64_t count, const std::string& source,
+json quizGenerate(Store& store, Rng& rng, QuizMode mode, std::int64_t count, WordSource source,
                   const LexiconLookup& lexicon);
 
 // Closes a quiz: 8 XP per right answer, 50 more for a perfect one, added to `total_xp`, and the

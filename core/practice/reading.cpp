@@ -4,6 +4,8 @@
 
 #include "core/library/words.h"
 #include "core/practice/slots.h"
+#include "core/scheduling/algorithm.h"
+#include "core/store/tables/words.h"
 
 #include <algorithm>
 #include <array>
@@ -204,15 +206,10 @@ std::vector<ExtractedWord> extract_words(Store& store, const std::string& text) 
     auto tokens = reading_tokens(text);
     std::vector<ExtractedWord> out;
     if (tokens.empty()) return out;
-    std::string sql = "SELECT english FROM words WHERE english IN (";
-    Params params;
-    for (size_t i = 0; i < tokens.size(); ++i) {
-        sql += i ? ", ?" : "?";
-        params.emplace_back(tokens[i].first);
-    }
-    sql += ")";
-    std::set<std::string> known;
-    for (const auto& row : store.query(sql, params)) known.insert(row["english"].get<std::string>());
+    std::vector<std::string> headwords;
+    headwords.reserve(tokens.size());
+    for (const auto& token : tokens) headwords.push_back(token.first);
+    const std::set<std::string> known = known_headwords(store, headwords);
     for (auto& [word, n] : tokens) out.push_back({word, n, known.count(word) > 0});
     return out;
 }
@@ -227,9 +224,13 @@ json readingExtract(Store& store, const std::string& text) {
 
 json readingLearn(Store& store, const std::string& text) {
     std::int64_t added = 0;
+    const Algorithm algorithm = default_algorithm(store);
     for (const auto& w : extract_words(store, text)) {
         if (w.in_library) continue;
-        registerWord(store, "INSERT INTO words (english, level) VALUES (?, 'reading')", {w.word});
+        NewWord word;
+        word.english = w.word;
+        word.level = "reading";
+        insert_word(store, word, algorithm);
         ++added;
     }
     return {{"added", added}};

@@ -1,30 +1,26 @@
 #include "core/practice/vocab_test.h"
 
 #include "core/base/row.h"
+#include "core/store/tables/words.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace core {
 
-json vocabTestGenerate(Store& store, Rng& rng, std::int64_t per_band, std::int64_t pseudo_count,
-                       const std::string& source) {
+json vocabTestGenerate(Store& store, Rng& rng, std::int64_t per_band, std::int64_t pseudo_count, WordSource source) {
     per_band = std::max<std::int64_t>(0, per_band);
     const std::int64_t wanted = per_band * static_cast<std::int64_t>(kVocabBands.size());
 
-    std::vector<json> candidates;
-    if (source == "learned")
-        candidates = store.query(
-            "SELECT english FROM words WHERE id IN (SELECT word_id FROM reviews WHERE total_reviews > 0) "
-            "ORDER BY RANDOM() LIMIT ?",
-            {wanted});
-    if (source != "learned" || static_cast<std::int64_t>(candidates.size()) < per_band)
-        candidates = store.query("SELECT english FROM words ORDER BY RANDOM() LIMIT ?", {wanted});
+    std::vector<std::string> candidates;
+    if (source == WordSource::Learned) candidates = random_headwords(store, wanted, true);
+    if (source != WordSource::Learned || static_cast<std::int64_t>(candidates.size()) < per_band)
+        candidates = random_headwords(store, wanted, false);
 
     std::vector<json> items;
     for (const auto& c : candidates) {
         const auto band = kVocabBands[static_cast<size_t>(rng.between(0, kVocabBands.size() - 1))];
-        items.push_back({{"word", row_text(c, "english")}, {"is_real", true}, {"band", band}});
+        items.push_back({{"word", c}, {"is_real", true}, {"band", band}});
     }
     const auto pseudo = static_cast<size_t>(std::clamp<std::int64_t>(pseudo_count, 0, kPseudoWords.size()));
     for (size_t i = 0; i < pseudo; ++i)

@@ -2,6 +2,7 @@
 // The vocabulary size test: a yes/no recognition task over library words mixed with
 // pseudo-words; claimed pseudo-words are subtracted to correct for guessing.
 
+#include "core/base/practice_enums.h"
 #include "core/base/rng.h"
 #include "core/store/store.h"
 
@@ -19,8 +20,7 @@ inline constexpr std::array<const char*, 5> kVocabBands = {"cet4", "cet6", "gre"
 
 // VocabTest: per_band x 5 library words, each labelled with a random band, and the first
 // pseudo_count pseudo-words, shuffled.
-json vocabTestGenerate(Store& store, Rng& rng, std::int64_t per_band, std::int64_t pseudo_count,
-                       const std::string& source);
+json vocabTestGenerate(Store& store, Rng& rng, std::int64_t per_band, std::int64_t pseudo_count, WordSource source);
 
 struct TestAnswer {
     bool is_real = false;

@@ -2,8 +2,11 @@
 
 #include "core/base/row.h"
 #include "core/progress/stats.h"
-#include "core/scheduling/review_store.h"
 #include "core/store/settings.h"
+#include "core/store/tables/daily_stats.h"
+#include "core/store/tables/reviews.h"
+#include "core/store/tables/spelling_errors.h"
+#include "core/store/tables/words.h"
 
 #include <algorithm>
 #include <cmath>
@@ -23,11 +26,6 @@ const LevelStep kLevels[] = {
     {2000, "专家"}, {3500, "大师"}, {5500, "宗师"}, {8000, "传奇"}, {12000, "神话"},
 };
 constexpr int kTopLevel = 9;
-
-std::int64_t count_of(Store& store, const char* sql) {
-    auto rows = store.query(sql);
-    return rows.empty() ? 0 : row_int(rows[0], "c");
-}
 
 // The stored text of a key-value entry; nothing when absent or unreadable.
 std::optional<std::string> kv_text(KvStore& kv, const char* key) {
@@ -51,17 +49,14 @@ struct Counters {
     double perfect = 0;            // P
 };
 
-std::int64_t stored_xp(Store& store) {
-    const double xp = setting_int(store, "total_xp", "0");
-    return std::isnan(xp) ? 0 : static_cast<std::int64_t>(std::clamp(xp, -9.0e15, 9.0e15));
-}
+std::int64_t stored_xp(Store& store) { return settings::total_xp(store).value_or(0); }
 
 Counters read_counters(Store& store) {
     Counters c;
-    c.words = count_of(store, "SELECT COUNT(*) as c FROM words");
+    c.words = word_count(store);
     c.reviews = review_log_count(store);
     c.mastered = learned_count(store, std::nullopt);
-    c.error_words = count_of(store, "SELECT COUNT(DISTINCT word_id) as c FROM spelling_errors");
+    c.error_words = words_with_errors(store);
     c.today = todayStats(store).reviewed;
     c.streak = currentStreak(store);
     c.xp = stored_xp(store);

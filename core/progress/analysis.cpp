@@ -2,8 +2,9 @@
 
 #include "core/base/clock.h"
 #include "core/base/row.h"
-#include "core/scheduling/review_store.h"
 #include "core/store/settings.h"
+#include "core/store/tables/daily_stats.h"
+#include "core/store/tables/reviews.h"
 
 #include <algorithm>
 #include <cmath>
@@ -51,8 +52,8 @@ Category category_of_quality(std::int64_t quality) {
 }
 
 std::int64_t review_limit(Store& store) {
-    const double v = setting_int(store, "daily_review_limit", "100");
-    return std::isnan(v) || v <= 0 ? 100 : static_cast<std::int64_t>(v);
+    const auto v = settings::daily_review_limit(store);
+    return !v || *v <= 0 ? 100 : *v;
 }
 
 }  // namespace

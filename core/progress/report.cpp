@@ -5,9 +5,10 @@
 #include "core/progress/stats.h"
 #include "core/scheduling/algorithm.h"
 #include "core/scheduling/due.h"
-#include "core/scheduling/review_store.h"
 #include "core/scheduling/wrong_words.h"
 #include "core/store/settings.h"
+#include "core/store/tables/daily_stats.h"
+#include "core/store/tables/reviews.h"
 
 #include <algorithm>
 #include <cmath>
@@ -25,11 +26,8 @@ std::int64_t percent(std::int64_t part, std::int64_t whole) {
     return whole > 0 ? rounded(100.0 * static_cast<double>(part) / static_cast<double>(whole)) : 0;
 }
 
-// A limit setting; 0, missing or unreadable takes the fallback.
-std::int64_t limit_setting(Store& store, const char* key, std::int64_t fallback) {
-    const double v = setting_int(store, key, std::to_string(fallback));
-    return std::isnan(v) || v == 0 ? fallback : static_cast<std::int64_t>(v);
-}
+// A limit setting; 0 or unreadable takes the fallback.
+std::int64_t limit_or(std::optional<std::int64_t> v, std::int64_t fallback) { return !v || *v == 0 ? fallback : *v; }
 
 // A key-value entry holding a JSON object; an empty object when missing, unreadable or of
 // another kind.
@@ -272,8 +270,8 @@ LearningReport learningReport(Store& store) {
 
     r.tomorrow_due = next_reviews_through(store, add_days(r.date, 1));
     r.overdue = next_reviews_overdue(store);
-    r.review_limit = limit_setting(store, "daily_review_limit", 100);
-    const std::int64_t daily_new = limit_setting(store, "daily_new_words", 20);
+    r.review_limit = limit_or(settings::daily_review_limit(store), 100);
+    const std::int64_t daily_new = limit_or(settings::daily_new_words(store), 20);
     const double ratio = static_cast<double>(r.tomorrow_due) / static_cast<double>(r.review_limit);
     r.pressure_level = ratio >= 1.2 ? "high" : ratio >= 0.8 ? "medium" : "low";
     r.pressure_percent = std::min<std::int64_t>(160, rounded(100.0 * ratio));

@@ -3,6 +3,8 @@
 #include "core/base/clock.h"
 #include "core/base/row.h"
 #include "core/store/settings.h"
+#include "core/store/tables/spelling_errors.h"
+#include "core/store/tables/words.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,12 +16,6 @@ namespace {
 
 // Longest calendar served; beyond a century the request is a mistake, not a view.
 constexpr std::int64_t kMaxCalendarDays = 36500;
-
-// Column `c` of the first row; 0 without rows (no open database).
-std::int64_t count_of(Store& store, const std::string& sql, const Params& params = {}) {
-    auto rows = store.query(sql, params);
-    return rows.empty() ? 0 : row_int(rows[0], "c");
-}
 
 double percent_of(double correct, double reviewed) { return round_half_up(100.0 * correct / std::max(reviewed, 1.0)); }
 
@@ -79,10 +75,7 @@ std::int64_t currentStreak(Store& store) {
     return streak;
 }
 
-std::int64_t scopedWordCount(Store& store) {
-    auto [scope, params] = scopeClause(store, "w");
-    return count_of(store, "SELECT COUNT(*) as c FROM words w WHERE 1 = 1" + scope, params);
-}
+std::int64_t scopedWordCount(Store& store) { return scoped_word_count(store, scopeClause(store, "w")); }
 
 std::int64_t scopedLearnedCount(Store& store) { return learned_count(store, scopeClause(store, "w")); }
 
@@ -91,9 +84,8 @@ HomeStats homeStats(Store& store) {
     const DailyStats today = todayStats(store);
     h.due_count = due_count(store, scopeClause(store, "w"));
     // A stored allowance that is not a number allows no new words, as in the due queue.
-    const double daily = setting_int(store, "daily_new_words", "20");
-    h.new_count =
-        std::isnan(daily) ? 0 : static_cast<std::int64_t>(std::max(0.0, daily - static_cast<double>(today.reviewed)));
+    const auto daily = settings::daily_new_words(store);
+    h.new_count = daily ? std::max<std::int64_t>(0, *daily - today.reviewed) : 0;
     h.mastered_count = scopedLearnedCount(store);
     h.total_count = scopedWordCount(store);
     h.streak_days = currentStreak(store);
@@ -197,15 +189,15 @@ json getDailyTasks(Store& store) {
     const std::string today = store.clock().day_key();
     const HomeStats home = homeStats(store);
     const DailyStats day = todayStats(store);
-    const std::int64_t wrong = count_of(store, "SELECT COUNT(DISTINCT word_id) as c FROM spelling_errors");
+    const std::int64_t wrong = words_with_errors(store);
     const json sessions = quiz_sessions(store.kv());
     const double quizzes = sessions.contains(today) ? count_value(sessions[today]) : 0;
 
-    double new_target = setting_int(store, "daily_new_words", "20");
-    if (std::isnan(new_target) || new_target == 0) new_target = 20;
-    new_target = std::max(1.0, new_target);
-    double review_limit = setting_int(store, "daily_review_limit", "100");
-    if (std::isnan(review_limit) || review_limit == 0) review_limit = 100;
+    // 0 or unreadable: the learner's usual day.
+    const auto daily_new = settings::daily_new_words(store);
+    const double new_target = std::max(1.0, !daily_new || *daily_new == 0 ? 20.0 : static_cast<double>(*daily_new));
+    const auto limit = settings::daily_review_limit(store);
+    const double review_limit = !limit || *limit == 0 ? 100.0 : static_cast<double>(*limit);
     // The review target follows the words still due; with none due it is the full limit again.
     double review_target = std::min(review_limit, static_cast<double>(home.due_count));
     if (review_target == 0) review_target = review_limit;

@@ -5,8 +5,9 @@
 // only the due condition and the calendar's lower bound use local time.
 
 #include "core/runtime/records.h"
-#include "core/scheduling/review_store.h"
 #include "core/store/store.h"
+#include "core/store/tables/daily_stats.h"
+#include "core/store/tables/reviews.h"
 
 #include <cstdint>
 #include <string>

@@ -1,15 +1,13 @@
 #include "core/scheduling/algorithm.h"
 
 #include "core/base/row.h"
-#include "core/scheduling/review_store.h"
 #include "core/store/settings.h"
+#include "core/store/tables/daily_stats.h"
+#include "core/store/tables/reviews.h"
 
 namespace core {
 
 namespace {
-
-// A requested algorithm: fsrs only when exactly "fsrs".
-Algorithm requested(const std::string& text) { return algorithm_from_text(text, Algorithm::Mms); }
 
 rec::Algorithm record_of(Algorithm a) { return a == Algorithm::Fsrs ? rec::Algorithm::Fsrs : rec::Algorithm::Mms; }
 
@@ -29,22 +27,13 @@ rec::AlgorithmStats stats_of(const AlgorithmAverages& a, bool with_fsrs_figures)
 
 }  // namespace
 
-Algorithm default_algorithm(Store& store) {
-    const std::string fsrs(to_text(Algorithm::Fsrs));
-    return algorithm_from_text(getSetting(store, "default_algorithm", getSetting(store, "algorithm", fsrs)),
-                               Algorithm::Fsrs);
-}
-
-std::string getDefaultAlgorithm(Store& store) { return std::string(to_text(default_algorithm(store))); }
+Algorithm default_algorithm(Store& store) { return settings::default_algorithm(store); }
 
 rec::AlgorithmChoice getAlgorithm(Store& store) { return {record_of(default_algorithm(store))}; }
 
-rec::AlgorithmChoice setAlgorithm(Store& store, const std::string& algorithm) {
-    const Algorithm a = requested(algorithm);
-    const std::string t(to_text(a));
-    setSetting(store, "algorithm", t);
-    setSetting(store, "default_algorithm", t);
-    return {record_of(a)};
+rec::AlgorithmChoice setAlgorithm(Store& store, Algorithm algorithm) {
+    settings::set_default_algorithm(store, algorithm);
+    return {record_of(algorithm)};
 }
 
 rec::WordAlgorithm getWordAlgorithm(Store& store, std::int64_t word_id) {
@@ -53,24 +42,17 @@ rec::WordAlgorithm getWordAlgorithm(Store& store, std::int64_t word_id) {
     return {word_id, record_of(a), std::nullopt};
 }
 
-rec::WordAlgorithm setWordAlgorithm(Store& store, std::int64_t word_id, const std::string& algorithm) {
-    const Algorithm a = requested(algorithm);
-    assign_algorithm(store, word_id, a);
-    return {word_id, record_of(a), true};
+rec::WordAlgorithm setWordAlgorithm(Store& store, std::int64_t word_id, Algorithm algorithm) {
+    assign_algorithm(store, word_id, algorithm);
+    return {word_id, record_of(algorithm), true};
 }
 
-rec::AlgorithmBatch setWordAlgorithmBatch(Store& store, const json& word_ids, const std::string& algorithm) {
-    const Algorithm a = requested(algorithm);
-    std::int64_t count = 0;
-    if (word_ids.is_array()) {
-        Store::Transaction tx(store);
-        for (const auto& id : word_ids) {
-            assign_algorithm(store, id.is_number() ? id.get<std::int64_t>() : 0, a);
-            ++count;
-        }
-        tx.commit();
-    }
-    return {count, record_of(a)};
+rec::AlgorithmBatch setWordAlgorithmBatch(Store& store, const std::vector<std::int64_t>& word_ids,
+                                          Algorithm algorithm) {
+    Store::Transaction tx(store);
+    for (const std::int64_t id : word_ids) assign_algorithm(store, id, algorithm);
+    tx.commit();
+    return {static_cast<std::int64_t>(word_ids.size()), record_of(algorithm)};
 }
 
 rec::AbTestAssignment abTestAssign(Store& store, std::int64_t block_size) {

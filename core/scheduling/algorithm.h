@@ -7,18 +7,17 @@
 #include "core/store/store.h"
 
 #include <string>
+#include <vector>
 
 namespace core {
 
 // Mms only when the stored default (or, without one, `algorithm`) is exactly "mms".
 Algorithm default_algorithm(Store& store);
-// The same as its text, for the modules that store it.
-std::string getDefaultAlgorithm(Store& store);
 rec::AlgorithmChoice getAlgorithm(Store& store);
-rec::AlgorithmChoice setAlgorithm(Store& store, const std::string& algorithm);
+rec::AlgorithmChoice setAlgorithm(Store& store, Algorithm algorithm);
 rec::WordAlgorithm getWordAlgorithm(Store& store, std::int64_t word_id);
-rec::WordAlgorithm setWordAlgorithm(Store& store, std::int64_t word_id, const std::string& algorithm);
-rec::AlgorithmBatch setWordAlgorithmBatch(Store& store, const json& word_ids, const std::string& algorithm);
+rec::WordAlgorithm setWordAlgorithm(Store& store, std::int64_t word_id, Algorithm algorithm);
+rec::AlgorithmBatch setWordAlgorithmBatch(Store& store, const std::vector<std::int64_t>& word_ids, Algorithm algorithm);
 rec::AbTestAssignment abTestAssign(Store& store, std::int64_t block_size);
 rec::AlgorithmComparison compareAlgorithms(Store& store);
 

@@ -1,9 +1,10 @@
 #include "core/scheduling/due.h"
 
 #include "core/scheduling/new_word_allowance.h"
-#include "core/scheduling/review_store.h"
 #include "core/store/settings.h"
-#include "core/store/word_order.h"
+#include "core/store/tables/daily_stats.h"
+#include "core/store/tables/reviews.h"
+#include "core/store/tables/words.h"
 
 #include <algorithm>
 
@@ -11,7 +12,7 @@ namespace core {
 
 std::vector<rec::DueEntry> dueQueue(Store& store, const Clock& clock, std::int64_t limit) {
     const WordScope scope = scopeClause(store, "w");
-    const std::string order = word_order(getSetting(store, "word_sort", "default"), WordListing::due);
+    const std::string order = word_order(settings::word_sort(store), WordListing::due);
     std::vector<json> rows = due_words(store, scope, order, limit);
 
     // Each due word carries how many of its latest answers in a row were correct.

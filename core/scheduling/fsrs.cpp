@@ -2,7 +2,6 @@
 
 #include "core/base/clock.h"
 #include "core/base/row.h"
-#include "core/base/text.h"
 #include "core/store/settings.h"
 
 #include <algorithm>
@@ -13,15 +12,6 @@ namespace core {
 namespace {
 
 double clamp(double x, double lo, double hi) { return std::min(hi, std::max(lo, x)); }
-
-// A setting whose "not a number" and 0 both mean the default, then clamped.
-double param(Store& store, const char* key, const char* stored_default, bool integer, double fallback, double lo,
-             double hi) {
-    std::string text = getSetting(store, key, stored_default);
-    double v = integer ? read_int(text) : read_real(text);
-    if (std::isnan(v) || v == 0) v = fallback;
-    return clamp(v, lo, hi);
-}
 
 // Grade 1-4 of a category: forgotten, hard, good, easy.
 int grade_of(Category c) {
@@ -42,30 +32,13 @@ int grade_of(Category c) {
 
 }  // namespace
 
-Category fsrs_category(const json& response) {
-    if (response.is_number()) {
-        const double r = round_half_up(response.get<double>());
-        if (r == 0) return Category::Forget;
-        if (r == 1) return Category::Uncertain;
-        if (r == 2) return Category::Familiar;
-        if (r == 3 || r == 4) return Category::WellFamiliar;
-        if (r == 5) return Category::Mastered;
-        return Category::Familiar;
-    }
-    if (response.is_string()) return category_from_text(trim_lower(response.get<std::string>()));
-    return Category::Familiar;
-}
-
 FsrsParams fsrsParams(Store& store) {
     FsrsParams p;
-    p.target_retention = param(store, "fsrs_target_retention", "0.90", false, 0.9, 0.7, 0.98);
-    p.max_interval_days =
-        static_cast<std::int64_t>(param(store, "fsrs_max_interval_days", "36500", true, 36500, 1, 36500));
-    p.min_first_good_interval_days =
-        static_cast<std::int64_t>(param(store, "fsrs_min_first_good_interval_days", "1", true, 1, 0, 30));
-    p.max_stability = param(store, "fsrs_max_stability", "36500", false, 36500, 1, 36500);
-    p.hard_interval_cap_days =
-        static_cast<std::int64_t>(param(store, "fsrs_hard_interval_cap_days", "1", true, 1, 0, 30));
+    p.target_retention = settings::fsrs_target_retention(store);
+    p.max_interval_days = settings::fsrs_max_interval_days(store);
+    p.min_first_good_interval_days = settings::fsrs_min_first_good_interval_days(store);
+    p.max_stability = settings::fsrs_max_stability(store);
+    p.hard_interval_cap_days = settings::fsrs_hard_interval_cap_days(store);
     return p;
 }
 

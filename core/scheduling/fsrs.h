@@ -2,9 +2,10 @@
 // The FSRS-style scheduler: difficulty, stability and retrievability of a word's memory, and
 // the next interval in whole days for one response. A pure step over a state and parameters.
 
-#include "core/scheduling/review_store.h"
 #include "core/scheduling/review_types.h"
 #include "core/store/store.h"
+#include "core/store/tables/daily_stats.h"
+#include "core/store/tables/reviews.h"
 
 #include <array>
 #include <cstdint>
@@ -54,9 +55,5 @@ FsrsParams fsrsParams(Store& store);
 FsrsState fsrsState(const std::optional<ReviewState>& row, const std::string& today);
 // One step for an answer category (unwanted counts as familiar).
 FsrsResult fsrsSchedule(const FsrsState& state, Category response, const FsrsParams& params, const std::string& today);
-
-// Category of a response: a number rounded to a grade, or a category text trimmed and lower
-// cased; anything else familiar.
-Category fsrs_category(const json& response);
 
 }  // namespace core

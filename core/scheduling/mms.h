@@ -4,9 +4,10 @@
 
 #include "core/base/clock.h"
 #include "core/base/rng.h"
-#include "core/scheduling/review_store.h"
 #include "core/scheduling/review_types.h"
 #include "core/store/store.h"
+#include "core/store/tables/daily_stats.h"
+#include "core/store/tables/reviews.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,8 +1,10 @@
 #include "core/scheduling/new_word_allowance.h"
 
 #include "core/base/row.h"
-#include "core/scheduling/review_store.h"
 #include "core/store/settings.h"
+#include "core/store/tables/daily_stats.h"
+#include "core/store/tables/reviews.h"
+#include "core/store/tables/words.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,28 +13,18 @@ namespace core {
 
 namespace {
 
-// The setting holding the day's extra words: "YYYY-MM-DD COUNT".
-constexpr const char* kExtraKey = "extra_new_words";
 constexpr std::int64_t kDefaultGroup = 20;
 
 std::int64_t whole(double v) { return static_cast<std::int64_t>(std::clamp(v, -1.0e12, 1.0e12)); }
 
 std::int64_t extra_for(Store& store, const std::string& day) {
-    const std::string stored = getSetting(store, kExtraKey, "");
+    const std::string stored = settings::extra_new_words(store);
     if (stored.size() <= day.size() || stored.compare(0, day.size(), day) != 0 || stored[day.size()] != ' ') return 0;
     const double n = read_int(stored.substr(day.size() + 1));
     return std::isnan(n) ? 0 : std::max<std::int64_t>(0, whole(n));
 }
 
-std::int64_t remaining_new_words(Store& store) {
-    const auto [clause, params] = scopeClause(store, "w");
-    auto rows = store.query(
-        "SELECT COUNT(*) as c FROM words w LEFT JOIN reviews r ON w.id = r.word_id "
-        "WHERE (r.word_id IS NULL OR COALESCE(r.total_reviews, 0) = 0)" +
-            clause,
-        params);
-    return rows.empty() ? 0 : row_int(rows[0], "c");
-}
+std::int64_t remaining_new_words(Store& store) { return unreviewed_count(store, scopeClause(store, "w")); }
 
 }  // namespace
 
@@ -46,11 +38,11 @@ rec::NewWordAllowance record_of(const NewWordAllowance& a) {
 
 NewWordAllowance new_word_allowance(Store& store, const std::string& day, UnreadableDaily unreadable) {
     NewWordAllowance a;
-    const double daily = setting_int(store, "daily_new_words", "20");
-    if (std::isnan(daily))
+    const auto daily = settings::daily_new_words(store);
+    if (!daily)
         a.daily = unreadable == UnreadableDaily::Default ? kDefaultGroup : 0;
     else
-        a.daily = std::max<std::int64_t>(0, whole(daily));
+        a.daily = std::max<std::int64_t>(0, whole(static_cast<double>(*daily)));
     const auto today = read_day(store, day);
     a.started_today = today ? today->new_words : 0;
     a.extra = extra_for(store, day);
@@ -64,7 +56,7 @@ NewWordAllowance grant_extra_new_words(Store& store, const std::string& day) {
     // What is granted starts where the day stands now: words already past the allowance are not
     // taken out of the new group.
     const std::int64_t used_beyond = std::max<std::int64_t>(0, before.started_today - before.daily - before.extra);
-    setSetting(store, kExtraKey, day + " " + std::to_string(before.extra + used_beyond + group));
+    settings::set_extra_new_words(store, day + " " + std::to_string(before.extra + used_beyond + group));
     return new_word_allowance(store, day);
 }
 

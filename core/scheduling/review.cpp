@@ -4,9 +4,10 @@
 #include "core/scheduling/algorithm.h"
 #include "core/scheduling/fsrs.h"
 #include "core/scheduling/mms.h"
-#include "core/scheduling/review_store.h"
+#include "core/store/tables/daily_stats.h"
+#include "core/store/tables/reviews.h"
+#include "core/store/tables/words.h"
 
-#include <cmath>
 #include <optional>
 #include <variant>
 
@@ -22,14 +23,15 @@ struct LastReview {
 
 // Writes one review (the word's row, its log row, the day's counters) in one transaction and
 // keeps what it wrote over as the core's last review.
-void record_review(Core& core, const ReviewState& next, std::int64_t quality, bool is_new, bool correct) {
+void record_review(Core& core, const ReviewState& next, std::int64_t quality, Category answer,
+                   std::optional<std::int64_t> answer_ms, bool is_new, bool correct) {
     Store& store = core.store();
     const std::string today = core.clock().day_key();
     auto& last = core.service<LastReview>();
     ReviewUndo undo = undo_before_review(store, next.word_id, today);
     Store::Transaction tx(store);
     replace_review(store, next);
-    append_review_log(store, {next.word_id, quality});
+    append_review_log(store, {next.word_id, quality, rating_of(answer), next.algorithm, answer_ms, LogSource::Screen});
     count_review(store, today, is_new, correct);
     undo_after_review(store, undo);
     tx.commit();
@@ -100,7 +102,8 @@ rec::SchedulerAnswer answer_of(const MmsResult& r) {
 }
 
 // Records one FSRS review of the word whose row (if any) is `row`.
-FsrsResult fsrsReview(Core& core, std::int64_t word_id, Category response, const std::optional<ReviewState>& row) {
+FsrsResult fsrsReview(Core& core, std::int64_t word_id, Category response, const std::optional<ReviewState>& row,
+                      std::optional<std::int64_t> answer_ms) {
     Store& store = core.store();
     const std::string today = core.clock().day_key();
     const FsrsResult r = fsrsSchedule(fsrsState(row, today), response, fsrsParams(store), today);
@@ -124,14 +127,15 @@ FsrsResult fsrsReview(Core& core, std::int64_t word_id, Category response, const
     next.lapses = r.lapses;
     next.is_blocked = r.should_suspend;
 
-    record_review(core, next, to_code(quality), is_new, quality >= Quality::Familiar);
+    record_review(core, next, to_code(quality), r.response_category, answer_ms, is_new, quality >= Quality::Familiar);
     return r;
 }
 
 // Records one MMS review of the word whose row (if any) was `old`; `state` is the state after
 // the step (its lapse count is stored).
 void recordMmsReview(Core& core, std::int64_t word_id, std::int64_t quality, const MmsResult& result,
-                     const MmsState& state, const std::optional<ReviewState>& old) {
+                     const MmsState& state, const std::optional<ReviewState>& old,
+                     std::optional<std::int64_t> answer_ms) {
     const std::string today = core.clock().day_key();
     const bool first = !old || old->total_reviews == 0;
 
@@ -151,7 +155,8 @@ void recordMmsReview(Core& core, std::int64_t word_id, std::int64_t quality, con
     next.lapses = state.lapses;
     next.is_blocked = result.should_suspend;
 
-    record_review(core, next, quality, first, quality >= to_code(Quality::WellFamiliar));
+    record_review(core, next, quality, result.response_category, answer_ms, first,
+                  quality >= to_code(Quality::WellFamiliar));
 }
 
 bool uses_fsrs(const std::optional<ReviewState>& row) { return row && row->algorithm == Algorithm::Fsrs; }
@@ -160,18 +165,15 @@ using SchedulerResult = std::variant<FsrsResult, MmsResult>;
 
 // The learn screen's review: the row's algorithm, or the default one for a word without an
 // algorithm; MMS reads the row with its fallbacks.
-SchedulerResult advanced_review(Core& core, std::int64_t word_id, const json& response) {
+SchedulerResult advanced_review(Core& core, std::int64_t word_id, const Answer& answer,
+                                std::optional<std::int64_t> answer_ms) {
     Store& store = core.store();
     const auto row = read_review(store, word_id);
     const Algorithm algorithm = row && row->algorithm ? *row->algorithm : default_algorithm(store);
-    if (algorithm == Algorithm::Fsrs) return fsrsReview(core, word_id, fsrs_category(response), row);
-    // Any answer that is not text is taken as its JSON text; an empty one as familiar.
-    const std::string text =
-        response.is_string() ? response.get<std::string>() : (response.is_null() ? "" : response.dump());
-    const Category answer = text.empty() ? Category::Familiar : mms_answer_from_text(text);
+    if (algorithm == Algorithm::Fsrs) return fsrsReview(core, word_id, answer.fsrs, row, answer_ms);
     MmsState state = mms_state(row, MmsRead::WithFallbacks);
-    const MmsResult r = mmsSchedule(state, answer, core.rng(), core.clock().now_ms());
-    recordMmsReview(core, word_id, to_code(quality_of(r.response_category)), r, state, row);
+    const MmsResult r = mmsSchedule(state, answer.mms_learn, core.rng(), core.clock().now_ms());
+    recordMmsReview(core, word_id, to_code(quality_of(r.response_category)), r, state, row, answer_ms);
     return r;
 }
 
@@ -180,42 +182,31 @@ rec::ReviewOutcome outcome_of(const MmsResult& r) { return {r.interval_days, r.f
 
 }  // namespace
 
-Category category_of_grade(const json& grade) {
-    if (grade.is_number()) {
-        const double g = grade.get<double>();
-        if (g == 0 || g == 1) return Category::Forget;
-        if (g == 2 || g == 3) return Category::Uncertain;
-        if (g == 4) return Category::Familiar;
-        if (g == 5) return Category::WellFamiliar;
-    }
-    return Category::Familiar;
-}
-
-std::variant<rec::ReviewOutcome, rec::SchedulerAnswer> reviewWord(Core& core, std::int64_t word_id, const json& grade) {
+std::variant<rec::ReviewOutcome, rec::SchedulerAnswer> reviewWord(Core& core, std::int64_t word_id, const Grade& grade,
+                                                                  std::optional<std::int64_t> answer_ms) {
     const auto row = read_review(core.store(), word_id);
-    const Category category = category_of_grade(grade);
     // A word without a row takes the learn screen's path and answers its full record.
-    if (!row) return advancedReview(core, word_id, std::string(to_text(category)));
-    if (uses_fsrs(row)) return outcome_of(fsrsReview(core, word_id, category, row));
+    if (!row) return advancedReview(core, word_id, Answer::of(grade.category), answer_ms);
+    if (uses_fsrs(row)) return outcome_of(fsrsReview(core, word_id, grade.category, row, answer_ms));
     // The classic screen's grade itself is logged as the quality of an MMS review.
     MmsState state = mms_state(row, MmsRead::Plain);
-    const MmsResult r = mmsSchedule(state, category, core.rng(), core.clock().now_ms());
-    const std::int64_t quality = grade.is_number() ? static_cast<std::int64_t>(std::trunc(grade.get<double>())) : 2;
-    recordMmsReview(core, word_id, quality, r, state, row);
+    const MmsResult r = mmsSchedule(state, grade.category, core.rng(), core.clock().now_ms());
+    recordMmsReview(core, word_id, grade.quality, r, state, row, answer_ms);
     return outcome_of(r);
 }
 
 std::variant<rec::SchedulerResult, rec::SchedulerAnswer> mmsReview(Core& core, std::int64_t word_id,
-                                                                   const std::string& category) {
+                                                                   const Answer& answer,
+                                                                   std::optional<std::int64_t> answer_ms) {
     Store& store = core.store();
     const auto row = read_review(store, word_id);
-    if (store.query("SELECT id FROM words WHERE id = ?", {word_id}).empty()) throw Error("word not found");
-    if (uses_fsrs(row)) return verdict<rec::FsrsResult>(fsrsReview(core, word_id, fsrs_category(category), row));
-    if (!row) return advancedReview(core, word_id, category);
+    if (!word_exists(store, word_id)) throw Error("word not found");
+    if (uses_fsrs(row)) return verdict<rec::FsrsResult>(fsrsReview(core, word_id, answer.fsrs, row, answer_ms));
+    if (!row) return advancedReview(core, word_id, answer, answer_ms);
     MmsState state = mms_state(row, MmsRead::Plain);
-    const MmsResult r = mmsSchedule(state, mms_answer_from_text(category), core.rng(), core.clock().now_ms());
+    const MmsResult r = mmsSchedule(state, answer.mms_classic, core.rng(), core.clock().now_ms());
     // The quality is that of the category as given, whatever the step made of it.
-    recordMmsReview(core, word_id, to_code(quality_of(category_from_text(category))), r, state, row);
+    recordMmsReview(core, word_id, to_code(quality_of(answer.mms_logged)), r, state, row, answer_ms);
     return verdict<rec::MmsResult>(r);
 }
 
@@ -239,8 +230,9 @@ rec::UndoResult undoLastReview(Core& core) {
     return out;
 }
 
-rec::SchedulerAnswer advancedReview(Core& core, std::int64_t word_id, const json& response) {
-    return std::visit([](const auto& r) { return answer_of(r); }, advanced_review(core, word_id, response));
+rec::SchedulerAnswer advancedReview(Core& core, std::int64_t word_id, const Answer& response,
+                                    std::optional<std::int64_t> answer_ms) {
+    return std::visit([](const auto& r) { return answer_of(r); }, advanced_review(core, word_id, response, answer_ms));
 }
 
 }  // namespace core

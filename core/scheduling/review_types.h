@@ -1,48 +1,14 @@
 #pragma once
-// The typed values of a review: a word's phase, the answer categories, the two schedulers and
-// the quality codes of the review log. Each has one table of its texts; the readers below
-// carry the fallback for a text outside it.
+// The typed values of a review (core/base/review_enums.h) and the scheduling limits.
+
+#include "core/base/review_enums.h"
 
 #include <cstdint>
-#include <optional>
-#include <string_view>
 
 namespace core {
-
-enum class Phase { New, Learning, Review, Mastered, Suspended };
-
-// Answer categories. `Unwanted` is an MMS answer only: it retires a word as `Mastered` does
-// but counts no review.
-enum class Category { Forget, Uncertain, Familiar, WellFamiliar, Mastered, Unwanted };
-
-enum class Algorithm { Fsrs, Mms };
 
 // The longest interval either scheduler gives (about a hundred years): beyond it the next
 // review date would leave the four-digit years the due condition reads.
 inline constexpr std::int64_t kMaxIntervalDays = 36500;
-
-// Codes written to `review_log.quality` for a category (mastered shares 3 with well_familiar).
-enum class Quality : std::int64_t { Forget = 0, Uncertain = 1, Familiar = 2, WellFamiliar = 3 };
-
-std::string_view to_text(Phase phase);
-std::string_view to_text(Category category);
-std::string_view to_text(Algorithm algorithm);
-constexpr std::int64_t to_code(Quality quality) { return static_cast<std::int64_t>(quality); }
-
-// A stored phase. Empty text is no phase; any other unknown text acts as review, as the MMS
-// step treats it.
-std::optional<Phase> phase_from_text(std::string_view text);
-
-// A category text, compared exactly; anything but the five categories reads as familiar.
-Category category_from_text(std::string_view text);
-// An answer as the MMS step reads it, compared exactly: the five categories, "unwanted", and
-// "sticking" as forget; anything else reads as uncertain.
-Category mms_answer_from_text(std::string_view text);
-
-// "fsrs" or "mms" exactly; any other text is `otherwise` (the rule of the text's source).
-Algorithm algorithm_from_text(std::string_view text, Algorithm otherwise);
-
-// forget 0, uncertain 1, familiar 2, well_familiar and mastered 3, unwanted 2.
-Quality quality_of(Category category);
 
 }  // namespace core

@@ -9,13 +9,13 @@
 namespace core::ops {
 
 std::variant<rec::ReviewOutcome, rec::SchedulerAnswer> reviewWord(Core& c, const args::reviewWord& a) {
-    return core::reviewWord(c, a.word_id, a.grade);
+    return core::reviewWord(c, a.word_id, a.grade, a.answer_ms);
 }
 std::variant<rec::SchedulerResult, rec::SchedulerAnswer> mmsReview(Core& c, const args::mmsReview& a) {
-    return core::mmsReview(c, a.word_id, a.category);
+    return core::mmsReview(c, a.word_id, a.category, a.answer_ms);
 }
 rec::SchedulerAnswer advancedReview(Core& c, const args::advancedReview& a) {
-    return core::advancedReview(c, a.word_id, a.response);
+    return core::advancedReview(c, a.word_id, a.response, a.answer_ms);
 }
 rec::UndoResult undoLastReview(Core& c) { return core::undoLastReview(c); }
 rec::SuccessResult resumeWord(Core& c, const args::resumeWord& a) { return core::resumeWord(c.store(), a.word_id); }
@@ -33,7 +33,7 @@ rec::WordAlgorithm setWordAlgorithm(Core& c, const args::setWordAlgorithm& a) {
     return core::setWordAlgorithm(c.store(), a.word_id, a.algorithm);
 }
 rec::AlgorithmBatch setWordAlgorithmBatch(Core& c, const args::setWordAlgorithmBatch& a) {
-    return core::setWordAlgorithmBatch(c.store(), json(a.word_ids), a.algorithm);
+    return core::setWordAlgorithmBatch(c.store(), a.word_ids, a.algorithm);
 }
 rec::AbTestAssignment abTestAssign(Core& c, const args::abTestAssign& a) {
     return core::abTestAssign(c.store(), a.block_size);

@@ -2,7 +2,10 @@
 
 #include "core/base/row.h"
 #include "core/base/text.h"
-#include "core/scheduling/review_store.h"
+#include "core/store/tables/daily_stats.h"
+#include "core/store/tables/reviews.h"
+#include "core/store/tables/spelling_errors.h"
+#include "core/store/tables/words.h"
 
 #include <algorithm>
 #include <cmath>
@@ -134,27 +137,18 @@ std::optional<rec::WrongWordQueue> stored_queue(const json& stored) {
 rec::SuccessResult logQuizError(Store& store, std::int64_t word_id, const std::string& user_input,
                                 const std::string& correct_word) {
     if (word_id == 0) {
-        auto rows = store.query("SELECT id FROM words WHERE english = ?", {trim_lower(correct_word)});
-        if (!rows.empty()) word_id = row_int(rows[0], "id");
+        if (auto id = word_id_of(store, trim_lower(correct_word))) word_id = *id;
     }
     if (word_id == 0) return {false};
     Store::Transaction tx(store);
-    store.run("INSERT INTO spelling_errors (word_id, user_input, correct_word, error_type) VALUES (?,?,?,?)",
-              {word_id, user_input, correct_word, std::string("quiz")});
+    log_spelling_error(store, {word_id, user_input, correct_word, "quiz"});
     add_quiz_lapse(store, word_id);
     tx.commit();
     return {true};
 }
 
 std::vector<rec::WrongWordRow> getWrongWords(Store& store, std::int64_t limit) {
-    // Events logged within the same second keep newest first through their ids.
-    const auto rows = store.query(
-        "SELECT w.id as word_id, w.english, w.chinese, w.phonetic, w.part_of_speech, w.level, se.user_input, "
-        "se.correct_word, se.error_type, se.created_at, COALESCE(r.total_reviews, 0) as total_reviews, "
-        "COALESCE(r.lapses, 0) as lapses, COALESCE(r.leech_count, 0) as leech_count, (SELECT COUNT(*) FROM "
-        "spelling_errors se2 WHERE se2.word_id = se.word_id) as error_count FROM spelling_errors se JOIN words w ON "
-        "w.id = se.word_id LEFT JOIN reviews r ON r.word_id = w.id ORDER BY se.created_at DESC, se.id DESC LIMIT ?",
-        {limit});
+    const auto rows = recent_spelling_errors(store, limit);
     std::vector<rec::WrongWordRow> out;
     out.reserve(rows.size());
     for (const auto& row : rows) {
@@ -229,11 +223,11 @@ rec::WrongWordsAdvice getWrongWordsAdvice(Store& store) {
     return out;
 }
 
-rec::WrongWordsQueueResult createWrongWordsReviewQueue(Store& store, const std::string& kind, std::int64_t limit) {
+rec::WrongWordsQueueResult createWrongWordsReviewQueue(Store& store, WrongWordsKind kind, std::int64_t limit) {
     const std::vector<Group> groups = groups_of(analyse(store));
     const Group* group = &groups[0];
     for (const auto& g : groups)
-        if (kind == rec::to_text(g.key)) group = &g;
+        if (to_text(kind) == rec::to_text(g.key)) group = &g;
 
     const size_t take = limit <= 0 ? 0 : std::min(group->words.size(), static_cast<size_t>(limit));
     std::vector<json> candidates;

@@ -3,6 +3,7 @@
 // stubborn groups, a short piece of advice, and the one special review queue built from a
 // group (kept as JSON in the key-value store).
 
+#include "core/base/practice_enums.h"
 #include "core/runtime/records.h"
 #include "core/store/store.h"
 
@@ -24,7 +25,7 @@ std::vector<rec::WrongWordRow> getWrongWords(Store& store, std::int64_t limit);
 rec::ErrorAnalysis getErrorAnalysis(Store& store);
 rec::WrongWordsAdvice getWrongWordsAdvice(Store& store);
 
-rec::WrongWordsQueueResult createWrongWordsReviewQueue(Store& store, const std::string& kind, std::int64_t limit);
+rec::WrongWordsQueueResult createWrongWordsReviewQueue(Store& store, WrongWordsKind kind, std::int64_t limit);
 rec::ReviewQueueAnswer getReviewQueue(Store& store);
 rec::SuccessResult clearReviewQueue(Store& store);
 

@@ -1,6 +1,9 @@
 #include "core/store/backups.h"
 
 #include "core/base/error.h"
+#include "core/store/tables/daily_stats.h"
+#include "core/store/tables/reviews.h"
+#include "core/store/tables/spelling_errors.h"
 
 #include <algorithm>
 #include <cmath>
@@ -342,9 +345,9 @@ json restoreAutoBackup(Store& store, Rng& rng, const std::string& id, const Word
 json resetAllData(Store& store) {
     {
         Store::Transaction tx(store);
-        for (const char* sql : {"DELETE FROM review_log", "DELETE FROM reviews", "DELETE FROM daily_stats",
-                                "DELETE FROM spelling_errors"})
-            store.run(sql);
+        clear_review_history(store);
+        clear_days(store);
+        clear_spelling_errors(store);
         tx.commit();
     }
     for (const char* key : {"vocab_daily_plan_state", "vocab_daily_plan_history", "vocab_quiz_sessions",

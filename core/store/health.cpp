@@ -87,7 +87,8 @@ json healthStatus(Store& store, const HealthInputs& in) {
     json s = json::object();
     for (const char* key : {"daily_new_words", "daily_review_limit", "theme", "tts_enabled"})
         s[key] = settings.value(key, json(nullptr));
-    s["default_algorithm"] = open ? getSetting(store, "algorithm", "fsrs") : "fsrs";
+    s["default_algorithm"] =
+        open ? settings::stored_algorithm(store) : std::string(settings::entry("algorithm").fallback);
     s["ai_configured"] = true;
     r["settings"] = s;
     r["checks"] = checks;

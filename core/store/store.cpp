@@ -25,6 +25,7 @@ const Migration kMigrations[] = {
     {1, "baseline_schema"},
     {2, "scheduler_learning_metadata"},
     {3, "migrate_all_to_fsrs"},
+    {4, "review_log_rating_algorithm_times_source_uid"},
 };
 constexpr size_t kHistoryCap = 50;
 
@@ -499,6 +500,61 @@ void Store::create_tables() {
     for (const char* sql : schema_statements()) db_->exec(sql);
 }
 
+// Version 4 gives every review_log row its rating on the 1-4 scale, the algorithm that took the
+// answer, its Unix time in ms, the answer time, its source and a key unique across machines. A
+// UNIQUE column cannot be added in place, so the table is rebuilt; ids and the AUTOINCREMENT
+// counter stay. Rows logged before are mapped so:
+// - rating from quality only where the old code tells the answer: 0 was forget on every screen
+//   (1); 4 and 5 came only from the classic screen's grades familiar (3) and well_familiar (4);
+//   1-3 meant a grade on the classic screen and a category elsewhere, so they stay unknown (NULL);
+// - algorithm unknown: a word's algorithm changes after its reviews (per-word choice, the
+//   comparison's assignment, version 3 moving every word to FSRS), so its current one says
+//   nothing sound about an earlier review;
+// - reviewed_ms from reviewed_at read as local time in the learner's time zone; answer_ms unknown;
+// - source 'screen', the only writer of the log so far; a fresh uid each, made as new rows make
+//   theirs (24 random hex digits, then the id).
+void Store::migrate_review_log_to_v4() {
+    auto has_column = [&](const char* column) {
+        SQLite::Statement st(*db_, "SELECT 1 FROM pragma_table_info('review_log') WHERE name = ?");
+        st.bind(1, column);
+        return st.executeStep();
+    };
+    if (!has_column("quality") || has_column("uid")) return;  // created in the new shape
+    std::optional<std::int64_t> counter;
+    {
+        SQLite::Statement st(*db_, "SELECT seq FROM sqlite_sequence WHERE name = 'review_log'");
+        if (st.executeStep()) counter = st.getColumn(0).getInt64();
+    }
+    // All or nothing: a failure leaves the old table as it was.
+    db_->exec("SAVEPOINT review_log_v4");
+    try {
+        rebuild_review_log_v4(counter);
+    } catch (...) {
+        db_->exec("ROLLBACK TO review_log_v4");
+        db_->exec("RELEASE review_log_v4");
+        throw;
+    }
+    db_->exec("RELEASE review_log_v4");
+}
+
+void Store::rebuild_review_log_v4(std::optional<std::int64_t> counter) {
+    db_->exec(create_statement("review_log", "review_log_v4"));
+    db_->exec(
+        "INSERT INTO review_log_v4 (id, word_id, quality, reviewed_at, rating, algorithm, reviewed_ms, answer_ms, "
+        "source, uid) SELECT id, word_id, quality, reviewed_at, CASE quality WHEN 0 THEN 1 WHEN 4 THEN 3 WHEN 5 "
+        "THEN 4 END, NULL, CAST(strftime('%s', reviewed_at, 'utc') AS INTEGER) * 1000, NULL, 'screen', "
+        "lower(hex(randomblob(12))) || printf('%08x', id) FROM review_log ORDER BY id");
+    db_->exec("DROP TABLE review_log");
+    db_->exec("ALTER TABLE review_log_v4 RENAME TO review_log");
+    if (counter) {
+        exec_direct("DELETE FROM sqlite_sequence WHERE name = 'review_log' AND seq < ?", {*counter});
+        exec_direct(
+            "INSERT INTO sqlite_sequence (name, seq) SELECT 'review_log', ? WHERE NOT EXISTS (SELECT 1 FROM "
+            "sqlite_sequence WHERE name = 'review_log')",
+            {*counter});
+    }
+}
+
 MigrationResult Store::migrate(bool persist_after) {
     MigrationResult result;
     if (!db_) return result;
@@ -525,6 +581,8 @@ MigrationResult Store::migrate(bool persist_after) {
                 "WHERE algorithm = 'mms' OR algorithm = ''");
             exec_direct("INSERT OR REPLACE INTO settings (key, value) VALUES ('algorithm', 'fsrs')");
             exec_direct("INSERT OR REPLACE INTO settings (key, value) VALUES ('default_algorithm', 'fsrs')");
+        } else if (m.version == 4) {
+            migrate_review_log_to_v4();
         }
         json record = json::object();
         record["version"] = m.version;

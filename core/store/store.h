@@ -32,7 +32,7 @@ using json = nlohmann::ordered_json;
 using SqlValue = std::variant<std::nullptr_t, std::int64_t, double, std::string>;
 using Params = std::vector<SqlValue>;
 
-inline constexpr int kLatestSchemaVersion = 3;
+inline constexpr int kLatestSchemaVersion = 4;
 inline constexpr const char* kImageKey = "vocab_db";
 // Where a stored image that cannot be opened is kept, untouched, for a later restore.
 inline constexpr const char* kDamagedImageKey = "vocab_db_damaged";
@@ -150,6 +150,8 @@ private:
     // Every database swap goes through here, so that no kept statement outlives its database.
     void set_db(DbHandle db);
     void create_tables();
+    void migrate_review_log_to_v4();
+    void rebuild_review_log_v4(std::optional<std::int64_t> counter);
     void replay_journal();
     // Keeps a stored image that cannot be opened under kDamagedImageKey and remembers why.
     void set_aside(const std::string& stored, const std::string& why);

@@ -27,14 +27,32 @@ const std::vector<const char*> kCreateTables = {
     "learning_step INTEGER DEFAULT 0, factor REAL DEFAULT 1.0, difficulty INTEGER DEFAULT 5, "
     "interval_minutes INTEGER DEFAULT 0, lapses INTEGER DEFAULT 0, leech_count INTEGER DEFAULT 0, "
     "is_blocked INTEGER DEFAULT 0)",
+    // rating: the answer on the common 1-4 scale; reviewed_ms: Unix time in ms beside the local
+    // text; answer_ms: how long the learner took; source: screen, import or sync; uid: a key
+    // unique across machines, so that two machines' logs merge without a clash.
     "CREATE TABLE IF NOT EXISTS review_log (id INTEGER PRIMARY KEY AUTOINCREMENT, word_id INTEGER, "
-    "quality INTEGER DEFAULT 0, reviewed_at TEXT DEFAULT (datetime('now','localtime')))",
+    "quality INTEGER DEFAULT 0, reviewed_at TEXT DEFAULT (datetime('now','localtime')), rating INTEGER, "
+    "algorithm TEXT, reviewed_ms INTEGER, answer_ms INTEGER, source TEXT NOT NULL DEFAULT 'screen', "
+    "uid TEXT NOT NULL UNIQUE DEFAULT (lower(hex(randomblob(16)))))",
     "CREATE TABLE IF NOT EXISTS daily_stats (date TEXT PRIMARY KEY, reviewed INTEGER DEFAULT 0, "
     "new_words INTEGER DEFAULT 0, correct INTEGER DEFAULT 0, incorrect INTEGER DEFAULT 0, "
     "xp_gained INTEGER DEFAULT 0)",
     "CREATE TABLE IF NOT EXISTS settings (key TEXT PRIMARY KEY, value TEXT)",
     "CREATE TABLE IF NOT EXISTS spelling_errors (id INTEGER PRIMARY KEY AUTOINCREMENT, word_id INTEGER, "
     "user_input TEXT, correct_word TEXT, error_type TEXT, created_at TEXT DEFAULT (datetime('now','localtime')))",
+};
+
+// Tables whose shape changed: an image of a version before `until` may still hold the old
+// shape, which its migration replaces.
+struct FormerShape {
+    int until;
+    const char* table;
+    const char* create;
+};
+const FormerShape kFormerShapes[] = {
+    {4, "review_log",
+     "CREATE TABLE review_log (id INTEGER PRIMARY KEY AUTOINCREMENT, word_id INTEGER, quality INTEGER DEFAULT 0, "
+     "reviewed_at TEXT DEFAULT (datetime('now','localtime')))"},
 };
 
 const char* const kTableList[] = {"words", "reviews", "review_log", "daily_stats", "settings", "spelling_errors"};
@@ -63,6 +81,25 @@ const Schema& expected_schema() {
         return s;
     }();
     return schema;
+}
+
+// Whether the table of an image of `version` still has a shape of an earlier version.
+bool former_shape(SQLite::Database& db, const std::string& table, std::int64_t version) {
+    static const std::map<std::string, std::vector<std::pair<int, std::vector<Column>>>> shapes = [] {
+        std::map<std::string, std::vector<std::pair<int, std::vector<Column>>>> out;
+        for (const auto& f : kFormerShapes) {
+            SQLite::Database scratch(":memory:", SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+            scratch.exec(f.create);
+            out[f.table].emplace_back(f.until, columns_of(scratch, f.table));
+        }
+        return out;
+    }();
+    auto it = shapes.find(table);
+    if (it == shapes.end()) return false;
+    const auto actual = columns_of(db, table);
+    for (const auto& [until, columns] : it->second)
+        if (version < until && actual == columns) return true;
+    return false;
 }
 
 bool known_table(const std::string& name) { return name == "sqlite_sequence" || expected_schema().count(name) > 0; }
@@ -113,6 +150,15 @@ std::int64_t stored_schema_version(SQLite::Database& db) {
 
 const std::vector<const char*>& schema_statements() { return kCreateTables; }
 
+std::string create_statement(const std::string& table, const std::string& as_name) {
+    const std::string head = "CREATE TABLE IF NOT EXISTS " + table + " (";
+    for (const char* sql : kCreateTables) {
+        const std::string text(sql);
+        if (text.rfind(head, 0) == 0) return "CREATE TABLE " + as_name + " (" + text.substr(head.size());
+    }
+    throw Error("no such table in the schema: " + table);
+}
+
 void check_image(SQLite::Database& db, std::int64_t image_size, bool pages) {
     // Nothing stored in the image may run code while it is examined.
     db.exec("PRAGMA trusted_schema = OFF");
@@ -134,9 +180,11 @@ void check_image(SQLite::Database& db, std::int64_t image_size, bool pages) {
             throw Error("the database image holds objects Lexiwell does not use: " + joined(foreign));
         if (columns_of(db, "words").empty() || columns_of(db, "settings").empty())
             throw Error("the database image is not a Lexiwell database (no words or settings table)");
-        if (auto bad = misshapen_tables(db); !bad.empty())
-            throw Error("the database image has tables of the wrong shape: " + joined(bad));
-        if (auto version = stored_schema_version(db); version > kLatestSchemaVersion)
+        const auto version = stored_schema_version(db);
+        auto bad = misshapen_tables(db);
+        std::erase_if(bad, [&](const std::string& table) { return former_shape(db, table, version); });
+        if (!bad.empty()) throw Error("the database image has tables of the wrong shape: " + joined(bad));
+        if (version > kLatestSchemaVersion)
             throw Error("the database image comes from a newer version of Lexiwell (schema " + std::to_string(version) +
                         ", this version reads up to " + std::to_string(kLatestSchemaVersion) + ")");
     } catch (const Error&) {

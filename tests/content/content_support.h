@@ -191,6 +191,7 @@ inline std::map<std::string, DictEntry> load_ecdict(const std::set<std::string>&
         e.phonetic = c[1];
         std::istringstream tags(c[7]);
         for (std::string t; tags >> t;) e.tags.insert(t);
+        if (std::atoi(c[6].c_str()) > 0) e.tags.insert("oxford");  // the Oxford 3000 mark, as a tag
         const bool fixed = fixed_words.count(e.word) > 0;
         if (!fixed && !selected(e)) continue;
         for (size_t i = 0; i < c[3].size(); ++i) {

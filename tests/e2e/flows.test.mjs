@@ -8,6 +8,7 @@ import { after, before, describe, it } from "node:test";
 import {
   addWords,
   missingKeys,
+  settled,
   SHOTS,
   startBrowser,
   startServer,
@@ -281,10 +282,12 @@ describe("learning loop", () => {
           ]) {
             await open(path);
             await page.locator("main > *").first().waitFor();
-            await page.waitForTimeout(400);
+            await settled(page);
             const cards = page.getByTestId("flash-card");
-            if ((await cards.count()) && !(await flipped()))
+            if ((await cards.count()) && !(await flipped())) {
               await cards.click();
+              await settled(page);
+            }
             const width = await page.evaluate(
               () => document.documentElement.scrollWidth,
             );

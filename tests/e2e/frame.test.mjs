@@ -3,7 +3,13 @@
 import assert from "node:assert/strict";
 import { rmSync } from "node:fs";
 import { after, before, describe, it } from "node:test";
-import { startBrowser, startServer, tempDir } from "./harness.mjs";
+import {
+  eventually,
+  settled,
+  startBrowser,
+  startServer,
+  tempDir,
+} from "./harness.mjs";
 
 describe("frame", () => {
   let dataDir, server, browser, page;
@@ -144,15 +150,24 @@ describe("frame", () => {
         await p.getByRole("button", { name: "关闭安装提示" }).click();
         await card.waitFor({ state: "detached" });
         // The card goes at once; its write to the store may land a moment later.
-        let dismissed = null;
-        for (let i = 0; i < 50 && dismissed !== "true"; i++) {
-          dismissed = await server.kvGet("pwa_install_dismissed");
-          if (dismissed !== "true") await p.waitForTimeout(100);
-        }
-        assert.equal(dismissed, "true");
+        await eventually(async () =>
+          assert.equal(await server.kvGet("pwa_install_dismissed"), "true"),
+        );
+        // After a reload the card could only come back once Chromium offers again and the page
+        // has read the stored dismissal: wait for both, then look.
+        await p.addInitScript(() =>
+          addEventListener("beforeinstallprompt", () => {
+            window.__installOffered = true;
+          }),
+        );
         await p.reload();
         await p.locator("nav").waitFor();
-        await p.waitForTimeout(1000);
+        await p
+          .waitForFunction(() => window.__installOffered, null, {
+            timeout: 5000,
+          })
+          .catch(() => {}); // not offered again: the card cannot come back
+        await settled(p);
         assert.equal(await card.count(), 0);
       }
       assert.deepEqual(sw.problems, []);

@@ -145,6 +145,7 @@ export async function startBrowser({
 }
 
 function watch(page, problems) {
+  trackRequests(page);
   page.on("pageerror", (error) =>
     problems.push(`page error: ${error.message}`),
   );
@@ -190,4 +191,95 @@ export async function missingKeys(keys) {
     rmSync(dataDir, { recursive: true, force: true });
   }
   return missing;
+}
+
+/**
+ * Retries `check`, an async function that throws while its condition does not hold, until it
+ * passes or `timeout` ms have gone by; then throws its last error.
+ */
+export async function eventually(
+  check,
+  { timeout = 5000, interval = 50 } = {},
+) {
+  const deadline = Date.now() + timeout;
+  for (;;) {
+    try {
+      return await check();
+    } catch (error) {
+      if (Date.now() > deadline) throw error;
+    }
+    await new Promise((resolve) => setTimeout(resolve, interval));
+  }
+}
+
+/** The key of a bridge call, or undefined for any other request. */
+function invokedKey(request) {
+  if (!request.url().endsWith("/api/invoke")) return undefined;
+  try {
+    return JSON.parse(request.postData() ?? "").key;
+  } catch {
+    return undefined;
+  }
+}
+
+/**
+ * The response to the next call of `key` that `page` makes, once its body has arrived. Ask
+ * before the action that makes the call.
+ */
+export async function invoked(page, key, { timeout = 10_000 } = {}) {
+  const response = await page.waitForResponse(
+    (r) => invokedKey(r.request()) === key,
+    { timeout },
+  );
+  await response.finished();
+  return response;
+}
+
+// The requests to the program (/api/...) that each page has in flight, and how many it started.
+const traffic = new WeakMap();
+
+function trackRequests(page) {
+  const state = { pending: new Set(), started: 0 };
+  traffic.set(page, state);
+  const ours = (request) => new URL(request.url()).pathname.startsWith("/api/");
+  page.on("request", (r) => {
+    // Loading a new document ends the requests of the old one, whether or not an event says so.
+    if (r.isNavigationRequest() && r.frame() === page.mainFrame())
+      state.pending.clear();
+    if (!ours(r)) return;
+    state.pending.add(r);
+    state.started++;
+  });
+  // Answered once its response arrives: a body the page never reads (an absent key's null)
+  // reports no end.
+  page.on("response", (r) => state.pending.delete(r.request()));
+  page.on("requestfailed", (r) => state.pending.delete(r));
+}
+
+/**
+ * Waits until `page` has no request to the program in flight and has painted twice since the
+ * last answer came without starting another: the screen shows what its answers gave it. For
+ * checks that something is absent, where waiting for an element cannot help.
+ */
+export async function settled(page, { timeout = 10_000 } = {}) {
+  const state = traffic.get(page);
+  const deadline = Date.now() + timeout;
+  for (;;) {
+    if (Date.now() > deadline)
+      throw new Error(
+        `requests still in flight after ${timeout} ms: ${[...state.pending].map((r) => r.url()).join(", ")}`,
+      );
+    if (state.pending.size) {
+      await new Promise((resolve) => setTimeout(resolve, 20));
+      continue;
+    }
+    const before = state.started;
+    await page.evaluate(
+      () =>
+        new Promise((resolve) =>
+          requestAnimationFrame(() => requestAnimationFrame(resolve)),
+        ),
+    );
+    if (state.started === before && !state.pending.size) return;
+  }
 }

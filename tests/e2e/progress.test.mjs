@@ -5,7 +5,13 @@
 import assert from "node:assert/strict";
 import { rmSync } from "node:fs";
 import { after, before, describe, it } from "node:test";
-import { screenshot, startBrowser, startServer, tempDir } from "./harness.mjs";
+import {
+  screenshot,
+  settled,
+  startBrowser,
+  startServer,
+  tempDir,
+} from "./harness.mjs";
 
 const DAY = 86_400_000;
 const START = Date.parse("2026-03-01T02:00:00Z");
@@ -178,7 +184,7 @@ describe("progress, report and analysis", () => {
         await open(path);
         await page.locator("main > *").first().waitFor();
         if (tab) await page.getByRole("tab", { name: tab }).click();
-        await page.waitForTimeout(300);
+        await settled(page);
         const scrollWidth = await page.evaluate(
           () => document.documentElement.scrollWidth,
         );

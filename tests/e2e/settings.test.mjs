@@ -5,7 +5,14 @@ import { execFileSync } from "node:child_process";
 import { readFileSync, rmSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
-import { addWords, startBrowser, startServer, tempDir } from "./harness.mjs";
+import {
+  addWords,
+  eventually,
+  settled,
+  startBrowser,
+  startServer,
+  tempDir,
+} from "./harness.mjs";
 
 describe("settings", () => {
   let dataDir, server, browser, page;
@@ -43,20 +50,18 @@ describe("settings", () => {
     await field.fill("2");
     await field.press("Enter");
     await field.blur();
-    await page.waitForFunction(async () => true);
-    await assert.doesNotReject(async () => {
-      for (let i = 0; i < 20; i++) {
-        if ((await server.invoke("getFullSettings")).daily_new_words === 2)
-          return;
-        await page.waitForTimeout(100);
-      }
-      throw new Error("not stored");
-    });
+    await eventually(async () =>
+      assert.equal((await server.invoke("getFullSettings")).daily_new_words, 2),
+    );
     assert.equal((await server.invoke("newWords")).length, 2);
     await field.fill("0");
     await field.blur();
-    await page.waitForTimeout(300);
-    assert.equal((await server.invoke("getFullSettings")).daily_new_words, 20);
+    await eventually(async () =>
+      assert.equal(
+        (await server.invoke("getFullSettings")).daily_new_words,
+        20,
+      ),
+    );
   });
 
   it("backs up to a file, and restoring it undoes later changes", async () => {
@@ -130,9 +135,10 @@ describe("settings", () => {
     await openTab("关于");
     const rows = page.getByTestId("auto-backups").getByRole("listitem");
     assert.equal(await rows.count(), backups.length);
+    const reloaded = page.waitForEvent("load");
     await rows.first().getByRole("button", { name: "恢复" }).click();
     await notice("已从自动备份恢复：5 个单词");
-    await page.waitForTimeout(1200); // the page reloads
+    await reloaded;
     assert.ok(
       !(await server.invoke("wordsAll")).some((w) => w.english === "mango"),
     );
@@ -197,10 +203,13 @@ describe("settings", () => {
     await damage.waitFor();
     assert.match(await damage.innerText(), /vocab_db_damaged/);
     assert.equal((await server.invoke("wordsAll")).length, 0);
+    const reloaded = page.waitForEvent("load");
     await damage.getByRole("button", { name: "恢复最近的自动备份" }).click();
     await notice("已从自动备份恢复");
-    await page.waitForTimeout(1200); // the page reloads
     assert.equal((await server.invoke("wordsAll")).length, newest.word_count);
+    await reloaded;
+    await page.getByTestId("home").waitFor();
+    await settled(page);
     assert.equal(await page.getByTestId("home-damage").count(), 0);
   });
 });

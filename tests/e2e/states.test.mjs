@@ -318,13 +318,17 @@ describe("screen states", () => {
         /放弃\n搭配：give up 放弃/,
       );
 
+      // The screen logs the failed answer once it has handled it.
+      const failed = page.waitForEvent("console", (m) =>
+        m.text().includes("review failed"),
+      );
       await page.getByRole("button", { name: "记得", exact: true }).click();
+      await failed;
       await page.waitForFunction(
         () =>
           [...document.querySelectorAll("button")].filter((b) => b.disabled)
             .length === 4,
       );
-      await page.waitForTimeout(300);
       assert.equal(calls.filter((c) => c.key === "advancedReview").length, 1);
       assert.equal(
         await page.getByTestId("flash-card").getAttribute("data-flipped"),

@@ -18,11 +18,12 @@ struct QuizFixture : testing_support::CoreFixture {
     void add(const std::string& english, const std::string& chinese) {
         call("addWord", json::array({{{"english", english}, {"chinese", chinese}, {"level", "cet4"}}}));
     }
-    json generate(const std::string& mode, std::int64_t count) {
-        return core::quizGenerate(core->store(), core->rng(), mode, count, "all", [&](const std::string& w) {
-            auto it = lexicon.find(w);
-            return it == lexicon.end() ? LexiconFacts{} : it->second;
-        });
+    json generate(core::QuizMode mode, std::int64_t count) {
+        return core::quizGenerate(core->store(), core->rng(), mode, count, core::WordSource::All,
+                                  [&](const std::string& w) {
+                                      auto it = lexicon.find(w);
+                                      return it == lexicon.end() ? LexiconFacts{} : it->second;
+                                  });
     }
     std::map<std::string, LexiconFacts> lexicon;
 };
@@ -48,7 +49,7 @@ TEST(Quiz, WrongOptionsAreNeverSynonymsNorTheSameMeaning) {
     f.lexicon["great"] = {"adj", 200, {"big"}};
     for (int round = 0; round < 20; ++round) {
         f.core->rng().seed(static_cast<std::uint64_t>(round));
-        for (const auto& q : f.generate("choice", 8)) {
+        for (const auto& q : f.generate(core::QuizMode::Choice, 8)) {
             if (q["english"] != "big") continue;
             const auto wrong = wrong_options(q);
             EXPECT_EQ(wrong.size(), 3u);
@@ -76,7 +77,7 @@ TEST(Quiz, PrefersTheSamePartOfSpeechAndANearFrequency) {
     f.lexicon["abscond"] = {"v", 19000, {}};
     for (int round = 0; round < 10; ++round) {
         f.core->rng().seed(static_cast<std::uint64_t>(round));
-        for (const auto& q : f.generate("choice", 9)) {
+        for (const auto& q : f.generate(core::QuizMode::Choice, 9)) {
             if (q["english"] == "run") {
                 EXPECT_EQ(wrong_options(q), (std::set<std::string>{"v. 走", "v. 跳", "v. 游泳"}));
             }

@@ -1,5 +1,6 @@
 #include "core/scheduling/fsrs.h"
 
+#include "core/runtime/decoders.h"
 #include "core/store/settings.h"
 #include "test_support.h"
 
@@ -12,7 +13,7 @@ namespace {
 const std::string kToday = "2026-03-01";
 
 core::FsrsResult step(core::FsrsState s, const json& response, core::FsrsParams p = {}) {
-    return core::fsrsSchedule(s, core::fsrs_category(response), p, kToday);
+    return core::fsrsSchedule(s, core::decode_card_answer(response).fsrs, p, kToday);
 }
 
 }  // namespace
@@ -131,7 +132,7 @@ TEST(Fsrs, response_mapping) {
         {json::array(), "familiar"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(core::to_text(core::fsrs_category(c.response)), c.category) << c.response.dump();
+        EXPECT_EQ(core::to_text(core::decode_card_answer(c.response).fsrs), c.category) << c.response.dump();
 }
 
 TEST(Fsrs, leech_and_suspend_thresholds) {

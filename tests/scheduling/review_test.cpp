@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <set>
+
 using core::json;
 using testing_support::CoreFixture;
 
@@ -389,4 +392,64 @@ TEST(Review, stored_phase_without_a_known_value) {
         lib.call("advancedReview", json::array({fsrs, "familiar"}));
         EXPECT_EQ(lib.day()["new_words"], c.fsrs_new);
     }
+}
+
+TEST(Review, log_rows_record_the_answer_on_one_scale) {
+    // Every answering screen's answer and the row it logs: the screen's own quality code, the
+    // rating on the 1-4 scale, the scheduler that took it and the answer time when sent.
+    struct Case {
+        const char* key;
+        const char* algorithm;  // of the word's row
+        json answer;
+        json answer_ms;  // null: not sent
+        std::int64_t quality;
+        std::int64_t rating;
+    };
+    const Case cases[] = {
+        {"review", "mms", 0, nullptr, 0, 1},
+        {"review", "mms", 1, 1200, 1, 1},
+        {"review", "mms", 2, nullptr, 2, 2},
+        {"review", "mms", 3, nullptr, 3, 2},
+        {"review", "mms", 4, nullptr, 4, 3},
+        {"review", "mms", 5, 800, 5, 4},
+        {"review", "mms", "x", nullptr, 2, 3},  // not a grade: familiar
+        {"review", "fsrs", 5, nullptr, 3, 4},
+        {"mmsReview", "mms", "forget", nullptr, 0, 1},
+        {"mmsReview", "mms", "sticking", nullptr, 2, 1},  // the step reads it as forget
+        {"mmsReview", "mms", "uncertain", 3000, 1, 2},
+        {"mmsReview", "mms", "well_familiar", nullptr, 3, 4},
+        {"mmsReview", "mms", "unwanted", nullptr, 2, 4},  // retires the word as mastered does
+        {"mmsReview", "fsrs", "familiar", nullptr, 2, 3},
+        {"advancedReview", "fsrs", "forget", 650, 0, 1},
+        {"advancedReview", "fsrs", "mastered", nullptr, 3, 4},
+        {"advancedReview", "mms", "familiar", nullptr, 2, 3},
+    };
+    testing_support::ScopedTz tz("Asia/Shanghai");
+    Library lib;
+    std::set<std::string> uids;
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " " + c.algorithm + " " + c.answer.dump());
+        const auto id = lib.add("word" + std::to_string(n++), c.algorithm);
+        json args = json::array({id, c.answer});
+        if (!c.answer_ms.is_null()) args.push_back(c.answer_ms);
+        lib.call(c.key, args);
+        json log = lib.last_log();
+        EXPECT_EQ(log["word_id"], id);
+        EXPECT_EQ(log["quality"], c.quality);
+        EXPECT_EQ(log["rating"], c.rating);
+        EXPECT_EQ(log["algorithm"], c.algorithm);
+        EXPECT_EQ(log["answer_ms"], c.answer_ms);
+        EXPECT_EQ(log["source"], "screen");
+        EXPECT_EQ(log["reviewed_ms"], 1772348400000);          // the fixed clock
+        EXPECT_EQ(log["reviewed_at"], "2026-03-01 15:00:00");  // the same instant, local
+        const std::string uid = log["uid"];
+        char id_hex[9];
+        std::snprintf(id_hex, sizeof id_hex, "%08llx", static_cast<unsigned long long>(log["id"].get<std::int64_t>()));
+        EXPECT_EQ(uid.size(), 32u);
+        EXPECT_EQ(uid.substr(24), id_hex);
+        EXPECT_EQ(uid.find_first_not_of("0123456789abcdef"), std::string::npos);
+        uids.insert(uid);
+    }
+    EXPECT_EQ(uids.size(), std::size(cases));
 }

@@ -7,10 +7,14 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <fstream>
 #include <functional>
+#include <map>
 #include <mutex>
+#include <sstream>
 #include <thread>
 
 #include <arpa/inet.h>
@@ -70,6 +74,59 @@ int connect_raw(int port) {
         return -1;
     }
     return fd;
+}
+
+// The kernel's view of the server's TCP sockets on `port` (from /proc/net/tcp): how many
+// connections wait in the listen queue, and for each client port connected to the server, how
+// many bytes the server has not read yet.
+struct ServerSockets {
+    long waiting = -1;  // -1: no listening socket seen
+    std::map<int, long> unread;
+};
+
+ServerSockets server_sockets(int port) {
+    ServerSockets out;
+    std::ifstream in("/proc/net/tcp");
+    std::string line;
+    std::getline(in, line);  // the column titles
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        std::string slot, local, remote, state, queues;
+        fields >> slot >> local >> remote >> state >> queues;
+        const auto port_of = [](const std::string& address) {
+            return static_cast<int>(std::stol(address.substr(address.find(':') + 1), nullptr, 16));
+        };
+        if (local.empty() || queues.find(':') == std::string::npos || port_of(local) != port) continue;
+        const long rx = std::stol(queues.substr(queues.find(':') + 1), nullptr, 16);
+        if (state == "0A")  // listening: rx is the queue of connections not yet accepted
+            out.waiting = rx;
+        else if (state == "01")
+            out.unread[port_of(remote)] = rx;
+    }
+    return out;
+}
+
+// Waits until the server has accepted every one of the connections `fds` and read all they sent,
+// so that they hold its workers; false if that has not happened within five seconds.
+bool taken_in(int port, const std::vector<int>& fds) {
+    std::vector<int> client_ports;
+    for (int fd : fds) {
+        sockaddr_in addr{};
+        socklen_t size = sizeof addr;
+        if (::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &size) != 0) return false;
+        client_ports.push_back(ntohs(addr.sin_port));
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (true) {
+        const ServerSockets now = server_sockets(port);
+        const bool all_read = std::all_of(client_ports.begin(), client_ports.end(), [&](int p) {
+            const auto it = now.unread.find(p);
+            return it != now.unread.end() && it->second == 0;
+        });
+        if (now.waiting == 0 && all_read) return true;
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
 }
 
 size_t count_of(const std::string& text, const std::string& part) {
@@ -279,7 +336,7 @@ TEST_F(ServerFixture, slow_clients_leave_the_page_served) {
         ASSERT_EQ(::send(fd, text.data(), text.size(), 0), static_cast<ssize_t>(text.size()));
         stalled.push_back(fd);
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // every one of them taken in
+    ASSERT_TRUE(taken_in(port, stalled)) << "the stalled connections were not all accepted and read";
     httplib::Client c("127.0.0.1", port);
     c.set_read_timeout(std::chrono::seconds(1));
     c.set_connection_timeout(std::chrono::seconds(1));
@@ -404,6 +461,7 @@ TEST_F(ServerFixture, trickling_clients_leave_the_page_served_and_stop_promptly)
         ASSERT_EQ(::send(fd, head.data(), head.size(), MSG_NOSIGNAL), static_cast<ssize_t>(head.size()));
         trickling.push_back(fd);
     }
+    ASSERT_TRUE(taken_in(port, trickling)) << "the trickling connections were not all accepted and read";
     std::atomic<bool> trickle{true};
     std::thread trickler([&] {
         while (trickle) {
@@ -411,7 +469,6 @@ TEST_F(ServerFixture, trickling_clients_leave_the_page_served_and_stop_promptly)
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // every one of them taken in
 
     for (int i = 0; i < 20; ++i) {
         httplib::Client c("127.0.0.1", port);

@@ -109,8 +109,8 @@ TEST(Backups, refused_restores_change_nothing) {
         {"Base64 of random bytes", core::base64_encode(random_bytes), "file is not a database"},
         {"truncated image", wrap(core::base64_encode(core::base64_decode(good)->substr(0, 6000))), "damaged"},
         {"foreign schema", wrap(image_with({"CREATE TABLE notes (id INTEGER, body TEXT)"})), "table 'notes'"},
-        {"newer schema", wrap(image_with({"UPDATE settings SET value = '4' WHERE key = 'schema_version'"})),
-         "newer version of Lexiwell (schema 4"},
+        {"newer schema", wrap(image_with({"UPDATE settings SET value = '5' WHERE key = 'schema_version'"})),
+         "newer version of Lexiwell (schema 5"},
         {"trigger that deletes all words",
          wrap(image_with({"CREATE TRIGGER wipe AFTER INSERT ON reviews BEGIN DELETE FROM words; END"})),
          "trigger 'wipe'"},
@@ -246,7 +246,7 @@ TEST(Backups, damaged_stored_image_is_kept_aside_and_can_be_replaced) {
         {"not Base64", "@@@ not base64 @@@"},
         {"not a database", core::base64_encode(std::string(4096, 'x'))},
         {"malformed pages", core::base64_encode(flipped)},
-        {"a newer schema", image_with({"UPDATE settings SET value = '4' WHERE key = 'schema_version'"})},
+        {"a newer schema", image_with({"UPDATE settings SET value = '5' WHERE key = 'schema_version'"})},
         {"a trigger", image_with({"CREATE TRIGGER wipe AFTER INSERT ON reviews BEGIN DELETE FROM words; END"})},
     };
     for (const auto& c : cases) {

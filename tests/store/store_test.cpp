@@ -38,13 +38,14 @@ TEST(Store, first_start_creates_tables_settings_and_image) {
     for (auto& t : tables) names.push_back(t["name"]);
     EXPECT_EQ(names, (std::vector<std::string>{"words", "reviews", "review_log", "daily_stats", "settings",
                                                "spelling_errors"}));
-    EXPECT_EQ(setting(store, "schema_version"), "3");
+    EXPECT_EQ(setting(store, "schema_version"), "4");
     EXPECT_EQ(setting(store, "algorithm"), "fsrs");
     EXPECT_EQ(setting(store, "default_algorithm"), "fsrs");
     json history = json::parse(setting(store, "migration_history"));
-    ASSERT_EQ(history.size(), 3u);
-    const char* names_expected[] = {"baseline_schema", "scheduler_learning_metadata", "migrate_all_to_fsrs"};
-    for (int i = 0; i < 3; ++i) {
+    ASSERT_EQ(history.size(), 4u);
+    const char* names_expected[] = {"baseline_schema", "scheduler_learning_metadata", "migrate_all_to_fsrs",
+                                    "review_log_rating_algorithm_times_source_uid"};
+    for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(history[i]["version"], i + 1);
         EXPECT_EQ(history[i]["name"], names_expected[i]);
         EXPECT_EQ(history[i]["applied_at"], "2026-03-01T07:00:00.000Z");
@@ -55,7 +56,7 @@ TEST(Store, first_start_creates_tables_settings_and_image) {
     // The image round-trips: a second store opened on it sees the same schema.
     core::Store again(f.kv, core::process_clock());
     again.open();
-    EXPECT_EQ(setting(again, "schema_version"), "3");
+    EXPECT_EQ(setting(again, "schema_version"), "4");
 }
 
 TEST(Store, reopening_current_image_migrates_and_writes_nothing) {
@@ -78,7 +79,7 @@ TEST(Store, stored_version_decides_which_migrations_run) {
         size_t history_after;
         const char* algorithm_after;
     };
-    const Case cases[] = {{"2", 2, "fsrs"}, {"3", 1, "mms"}};
+    const Case cases[] = {{"2", 3, "fsrs"}, {"3", 2, "mms"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.version);
         std::string image = image_with({
@@ -93,7 +94,7 @@ TEST(Store, stored_version_decides_which_migrations_run) {
         kv.write("vocab_db", image);
         core::Store store(kv, core::process_clock());
         store.open();
-        EXPECT_EQ(setting(store, "schema_version"), "3");
+        EXPECT_EQ(setting(store, "schema_version"), "4");
         EXPECT_EQ(json::parse(setting(store, "migration_history")).size(), c.history_after);
         auto row = store.query("SELECT * FROM reviews WHERE word_id = 1")[0];
         EXPECT_EQ(row["algorithm"], c.algorithm_after);
@@ -103,7 +104,8 @@ TEST(Store, stored_version_decides_which_migrations_run) {
             EXPECT_EQ(row["factor"], 0.0);
             EXPECT_EQ(row["difficulty"], 5);
             EXPECT_EQ(row["next_review"], "2026-03-02");
-            EXPECT_EQ(json::parse(setting(store, "migration_history")).back()["name"], "migrate_all_to_fsrs");
+            const json history = json::parse(setting(store, "migration_history"));
+            EXPECT_EQ(history[history.size() - 2]["name"], "migrate_all_to_fsrs");
         }
     }
     core::process_clock().set_fixed(std::nullopt);
@@ -122,8 +124,8 @@ TEST(Store, history_keeps_the_last_fifty_records) {
     store.open();
     json history = json::parse(setting(store, "migration_history"));
     ASSERT_EQ(history.size(), 50u);
-    EXPECT_EQ(history[0]["name"], "n13");  // 60 old + 3 new, the last 50 kept
-    EXPECT_EQ(history.back()["name"], "migrate_all_to_fsrs");
+    EXPECT_EQ(history[0]["name"], "n14");  // 60 old + 4 new, the last 50 kept
+    EXPECT_EQ(history.back()["name"], "review_log_rating_algorithm_times_source_uid");
 }
 
 TEST(Store, one_journal_entry_per_writing_operation_and_the_image_left_alone) {
@@ -185,7 +187,7 @@ TEST(Store, replace_image_that_fails_validation_leaves_stored_image_alone) {
                     "UPDATE settings SET value = '2' WHERE key = 'schema_version'"});
     EXPECT_THROW(f.core->store().replaceImage(broken), std::exception);
     EXPECT_EQ(*f.kv.read("vocab_db"), stored);
-    EXPECT_EQ(core::getSetting(f.core->store(), "schema_version"), "3");
+    EXPECT_EQ(core::getSetting(f.core->store(), "schema_version"), "4");
 }
 
 TEST(Store, validation_reports_duplicates_and_orphans) {
@@ -213,9 +215,9 @@ TEST(Store, validation_reports_duplicates_and_orphans) {
 TEST(Store, database_meta_on_current_database) {
     CoreFixture f;
     json meta = f.call("databaseMeta");
-    EXPECT_EQ(meta["schema_version"], 3);
-    EXPECT_EQ(meta["latest_schema_version"], 3);
-    EXPECT_EQ(meta["migration_history"].size(), 3u);
+    EXPECT_EQ(meta["schema_version"], 4);
+    EXPECT_EQ(meta["latest_schema_version"], 4);
+    EXPECT_EQ(meta["migration_history"].size(), 4u);
     EXPECT_TRUE(meta["last_migration_applied"].is_null());
     EXPECT_TRUE(meta["validation"]["ok"]);
 }

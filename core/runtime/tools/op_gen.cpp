@@ -29,7 +29,7 @@ using nlohmann::json;
 
 struct Argument {
     std::string name;
-    std::string type;     // int, real, text, bool, json, ids
+    std::string type;     // int, real, text, bool, json, ids, or a named decoder
     std::string ts_type;  // empty: the type's own
     bool has_default = false;
     json default_value;
@@ -51,15 +51,33 @@ struct Fault : std::runtime_error {
 
 const std::set<std::string> kTypes = {"int", "real", "text", "bool", "json", "ids"};
 
+// Named decoders (core/runtime/decoders.h): the argument as it arrived (its default when left
+// out or null) goes through `decode_NAME`, which hands the handler a typed value.
+struct Decoder {
+    std::string cpp_type;
+    std::string ts_type;  // the TypeScript type, unless the argument names its own
+};
+const std::map<std::string, Decoder> kDecoders = {
+    {"grade", {"Grade", "number"}},
+    {"card_answer", {"Answer", "Category"}},
+    {"category_text", {"Answer", "Category"}},
+    {"requested_algorithm", {"Algorithm", "Algorithm"}},
+    {"quiz_mode", {"QuizMode", "string"}},
+    {"word_source", {"WordSource", "string"}},
+    {"wrong_words_kind", {"WrongWordsKind", "string"}},
+};
+
+bool is_decoder(const Argument& a) { return kDecoders.count(a.type) > 0; }
+
 Argument parse_argument(const std::string& field, int line) {
-    static const std::regex form(R"(^([a-z][a-z0-9_]*):([a-z]+)(<([^=]+)>)?(=(.*))?$)");
+    static const std::regex form(R"(^([a-z][a-z0-9_]*):([a-z_]+)(<([^=]+)>)?(=(.*))?$)");
     std::smatch m;
     if (!std::regex_match(field, m, form)) throw Fault(line, "argument is not name:type[<TsType>][=default]: " + field);
     Argument a;
     a.name = m[1];
     a.type = m[2];
     a.ts_type = m[4];
-    if (!kTypes.count(a.type)) throw Fault(line, "unknown argument type " + a.type);
+    if (!kTypes.count(a.type) && !kDecoders.count(a.type)) throw Fault(line, "unknown argument type " + a.type);
     if (m[5].matched) {
         a.has_default = true;
         a.default_value = json::parse(std::string(m[6]), nullptr, false);
@@ -67,7 +85,7 @@ Argument parse_argument(const std::string& field, int line) {
         const json& d = a.default_value;
         bool fits = d.is_null() || (a.type == "int" && d.is_number_integer()) || (a.type == "real" && d.is_number()) ||
                     (a.type == "text" && d.is_string()) || (a.type == "bool" && d.is_boolean()) || a.type == "json" ||
-                    (a.type == "ids" && d.is_array());
+                    (a.type == "ids" && d.is_array()) || kDecoders.count(a.type);
         if (!fits) throw Fault(line, "default of " + a.name + " does not fit its type " + a.type);
     }
     return a;
@@ -126,9 +144,12 @@ std::vector<Row> read_manifest(const std::string& path) {
     return rows;
 }
 
-bool optional_value(const Argument& a) { return a.has_default && a.default_value.is_null() && a.type != "json"; }
+bool optional_value(const Argument& a) {
+    return a.has_default && a.default_value.is_null() && a.type != "json" && !is_decoder(a);
+}
 
 std::string cpp_type(const Argument& a) {
+    if (is_decoder(a)) return kDecoders.at(a.type).cpp_type;
     std::string t = a.type == "int"    ? "std::int64_t"
                     : a.type == "real" ? "double"
                     : a.type == "text" ? "std::string"
@@ -151,12 +172,17 @@ std::string cpp_default(const Argument& a) {
             for (size_t i = 0; i < d.size(); ++i) out += (i ? ", " : "") + d[i].dump();
         return out + "}";
     }
-    if (!a.has_default || d.is_null()) return "json()";
+    if (!a.has_default || d.is_null()) return "json()";  // json and the named decoders
     return "json::parse(R\"json(" + d.dump() + ")json\")";
 }
 
 std::string decode_call(const Argument& a, size_t index) {
     const std::string pos = std::to_string(index), name = "\"" + a.name + "\"";
+    if (is_decoder(a)) {
+        if (a.has_default && !a.default_value.is_null())
+            return "decode_" + a.type + "(arg_or(args, " + pos + ", " + cpp_default(a) + "))";
+        return "decode_" + a.type + "(arg_or(args, " + pos + ", json()))";
+    }
     if (optional_value(a)) {
         if (a.type == "int") return "decode_optional_int(args, " + pos + ", " + name + ")";
         if (a.type == "ids") return "decode_optional_ids(args, " + pos + ", " + name + ")";
@@ -183,6 +209,7 @@ std::string camel(const std::string& snake) {
 
 std::string ts_type(const Argument& a) {
     if (!a.ts_type.empty()) return a.ts_type;
+    if (is_decoder(a)) return kDecoders.at(a.type).ts_type;
     if (a.type == "int" || a.type == "real") return "number";
     if (a.type == "text") return "string";
     if (a.type == "bool") return "boolean";
@@ -223,7 +250,10 @@ std::string header(const std::vector<Row>& rows, const records_gen::Records& rec
          "// The argument records and handlers of the built operations; each module defines the\n"
          "// handlers of its operations.\n"
          "#pragma once\n\n"
-         "#include \"core/runtime/core.h\"\n#include \"core/runtime/records.h\"\n\n"
+         "#include \"core/runtime/core.h\"\n"
+         "#include \"core/runtime/records.h\"\n"
+         "#include \"core/base/practice_enums.h\"\n"
+         "#include \"core/base/review_enums.h\"\n\n"
          "#include <cstdint>\n#include <optional>\n#include <string>\n#include <vector>\n\n"
          "namespace core {\n\n"
          "// The operation table of the manifest, in its order.\n"
@@ -251,10 +281,14 @@ std::string source(const std::vector<Row>& rows, const records_gen::Records& rec
     std::ostringstream s;
     s << "// Generated by op_gen from core/runtime/operations.manifest; do not edit.\n"
          "#include \"core/runtime/handlers.h\"\n"
-         "#include \"core/runtime/args.h\"\n\n"
+         "#include \"core/runtime/args.h\"\n"
+         "#include \"core/runtime/decoders.h\"\n\n"
          "namespace core {\n\nnamespace {\n\n"
          "[[maybe_unused]] bool arg_present(const json& args, size_t i) {\n"
-         "    return args.is_array() && i < args.size() && !args[i].is_null();\n}\n\n";
+         "    return args.is_array() && i < args.size() && !args[i].is_null();\n}\n\n"
+         "// An argument as it arrived, or its default when it was left out or null.\n"
+         "[[maybe_unused]] json arg_or(const json& args, size_t i, const json& fallback) {\n"
+         "    return arg_present(args, i) ? args[i] : fallback;\n}\n\n";
     std::set<std::string> done;
     for (const auto& r : rows) {
         if (r.pending || !done.insert(r.operation).second) continue;

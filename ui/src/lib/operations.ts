@@ -107,11 +107,11 @@ export interface Operations {
   due: { args: []; result: DueEntry[] };
   newWordAllowance: { args: []; result: NewWordAllowance };
   learnMore: { args: []; result: NewWordAllowance };
-  review: { args: [wordId: number, grade: number]; result: ReviewOutcome|SchedulerAnswer };
+  review: { args: [wordId: number, grade: number, answerMs?: number | null]; result: ReviewOutcome|SchedulerAnswer };
   undoLastReview: { args: []; result: UndoResult };
   resumeWord: { args: [wordId: number]; result: SuccessResult };
-  mmsReview: { args: [wordId: number, category: Category]; result: SchedulerResult|SchedulerAnswer };
-  advancedReview: { args: [wordId: number, response: Category]; result: SchedulerAnswer };
+  mmsReview: { args: [wordId: number, category: Category, answerMs?: number | null]; result: SchedulerResult|SchedulerAnswer };
+  advancedReview: { args: [wordId: number, response: Category, answerMs?: number | null]; result: SchedulerAnswer };
   getAlgorithm: { args: []; result: AlgorithmChoice };
   setAlgorithm: { args: [algorithm: Algorithm]; result: AlgorithmChoice };
   getWordAlgorithm: { args: [wordId: number]; result: WordAlgorithm };

@@ -1,6 +1,7 @@
-#include "core/scheduling/review_store.h"
+#include "core/store/tables/reviews.h"
 
 #include "core/base/row.h"
+#include "core/store/tables/value_lists.h"
 
 #include <map>
 #include <set>
@@ -53,24 +54,6 @@ ReviewState review_of(const json& row) {
     return s;
 }
 
-DailyStats day_of(const json& row) {
-    DailyStats d;
-    d.date = row_text(row, "date");
-    d.reviewed = row_int(row, "reviewed");
-    d.new_words = row_int(row, "new_words");
-    d.correct = row_int(row, "correct");
-    d.incorrect = row_int(row, "incorrect");
-    d.xp_gained = row_int(row, "xp_gained");
-    return d;
-}
-
-std::vector<DailyStats> days_of(const std::vector<json>& rows) {
-    std::vector<DailyStats> out;
-    out.reserve(rows.size());
-    for (const auto& r : rows) out.push_back(day_of(r));
-    return out;
-}
-
 }  // namespace
 
 std::optional<ReviewState> read_review(Store& store, std::int64_t word_id) {
@@ -107,19 +90,26 @@ bool resume_review(Store& store, std::int64_t word_id) {
     return true;
 }
 
+void add_review_row(Store& store, std::int64_t word_id, Algorithm algorithm) {
+    store.run("INSERT OR IGNORE INTO reviews (word_id, algorithm) VALUES (?, ?)",
+              {word_id, std::string(to_text(algorithm))});
+}
+
+void delete_reviews(Store& store, const std::vector<std::int64_t>& word_ids) {
+    for_each_chunk(word_ids, [&](const std::string& marks, const Params& chunk) {
+        store.run("DELETE FROM reviews WHERE word_id IN (" + marks + ")", chunk);
+    });
+}
+
+void delete_reviews_in_level(Store& store, const std::string& level) {
+    store.run("DELETE FROM reviews WHERE word_id IN (SELECT id FROM words WHERE level = ?)", {level});
+}
+
 void add_quiz_lapse(Store& store, std::int64_t word_id) {
     store.run(
         "UPDATE reviews SET lapses = COALESCE(lapses, 0) + 1, leech_count = CASE WHEN COALESCE(lapses, 0) + 1 >= 3 "
         "THEN COALESCE(leech_count, 0) + 1 ELSE COALESCE(leech_count, 0) END WHERE word_id = ?",
         {word_id});
-}
-
-std::vector<std::int64_t> unreviewed_word_ids(Store& store) {
-    std::vector<std::int64_t> ids;
-    for (const auto& row : store.query("SELECT w.id FROM words w LEFT JOIN reviews r ON r.word_id = w.id WHERE "
-                                       "COALESCE(r.total_reviews, 0) = 0 ORDER BY w.id"))
-        ids.push_back(row_int(row, "id"));
-    return ids;
 }
 
 std::vector<AlgorithmAverages> algorithm_averages(Store& store) {
@@ -143,33 +133,6 @@ std::vector<json> due_words(Store& store, const WordScope& scope, const std::str
                        params);
 }
 
-std::vector<json> new_words(Store& store, const WordScope& scope, const std::string& order, std::int64_t limit) {
-    Params params = scope.second;
-    params.emplace_back(limit);
-    return store.query(
-        "SELECT w.*, COALESCE(r.total_reviews, 0) as total_reviews, COALESCE(r.algorithm, '') as algorithm FROM "
-        "words w LEFT JOIN reviews r ON w.id = r.word_id WHERE (r.word_id IS NULL OR COALESCE(r.total_reviews, 0) "
-        "= 0)" +
-            scope.first + order + " LIMIT ?",
-        params);
-}
-
-std::vector<json> words_with_reviews(Store& store, const std::vector<std::int64_t>& ids) {
-    if (ids.empty()) return {};
-    std::string marks;
-    Params params;
-    for (const std::int64_t id : ids) {
-        marks += marks.empty() ? "?" : ",?";
-        params.emplace_back(id);
-    }
-    return store.query(
-        "SELECT w.*, r.is_learned, r.ease_factor, r.interval_days, r.next_review, r.total_reviews, r.repetitions, "
-        "r.phase, r.algorithm, r.lapses, r.leech_count FROM words w LEFT JOIN reviews r ON w.id = r.word_id WHERE "
-        "w.id IN (" +
-            marks + ")",
-        params);
-}
-
 std::int64_t due_count(Store& store, const std::optional<WordScope>& scope) {
     if (!scope) return count_of(store, std::string("SELECT COUNT(*) as c FROM reviews r WHERE ") + kDueCondition);
     return count_of(store,
@@ -187,7 +150,23 @@ std::int64_t learned_count(Store& store, const std::optional<WordScope>& scope) 
 }
 
 void append_review_log(Store& store, const ReviewLogEntry& entry) {
-    store.run("INSERT INTO review_log (word_id, quality) VALUES (?, ?)", {entry.word_id, entry.quality});
+    // The row's id is taken here, as AUTOINCREMENT would give it, so that its key can carry it:
+    // 24 random hex digits then the id as 8. Random digits alone would repeat under a fixed test
+    // seed, where every process starts the generator at the same point.
+    const std::int64_t id = count_of(store,
+                                     "SELECT MAX(COALESCE((SELECT seq FROM sqlite_sequence WHERE name = 'review_log'), "
+                                     "0), COALESCE((SELECT MAX(id) FROM review_log), 0)) + 1 AS c");
+    store.run(
+        "INSERT INTO review_log (id, word_id, quality, rating, algorithm, reviewed_ms, answer_ms, source, uid) VALUES "
+        "(?, ?, ?, ?, ?, ?, ?, ?, lower(hex(randomblob(12))) || printf('%08x', ?))",
+        {id, entry.word_id, entry.quality, entry.rating ? SqlValue(to_code(*entry.rating)) : SqlValue(nullptr),
+         text_or_null(entry.algorithm), store.clock().now_ms(),
+         entry.answer_ms ? SqlValue(*entry.answer_ms) : SqlValue(nullptr), std::string(to_text(entry.source)), id});
+}
+
+void clear_review_history(Store& store) {
+    store.run("DELETE FROM review_log");
+    store.run("DELETE FROM reviews");
 }
 
 std::int64_t review_log_count(Store& store) { return count_of(store, "SELECT COUNT(*) as c FROM review_log"); }
@@ -231,16 +210,6 @@ std::vector<LoggedReview> logged_reviews(Store& store) {
     return out;
 }
 
-std::vector<LevelMastery> level_mastery(Store& store) {
-    std::vector<LevelMastery> out;
-    for (const auto& row : store.query(
-             "SELECT w.level as level, COUNT(*) as total, SUM(CASE WHEN r.is_learned = 1 THEN 1 ELSE 0 END) as "
-             "mastered FROM words w LEFT JOIN reviews r ON r.word_id = w.id GROUP BY w.level ORDER BY total DESC"))
-        out.push_back({row_has(row, "level") ? std::optional<std::string>(row_text(row, "level")) : std::nullopt,
-                       row_int(row, "total"), row_int(row, "mastered")});
-    return out;
-}
-
 std::int64_t next_reviews_through(Store& store, const std::string& day) {
     return count_of(store,
                     "SELECT COUNT(*) as c FROM reviews WHERE next_review IS NOT NULL AND date(next_review) <= date(?)",
@@ -266,55 +235,6 @@ std::vector<ScheduledReview> scheduled_reviews(Store& store) {
 double mean_fsrs_stability(Store& store) {
     auto rows = store.query("SELECT AVG(factor) as s FROM reviews WHERE algorithm = 'fsrs' AND factor > 0");
     return rows.empty() ? 0 : row_num(rows[0], "s");
-}
-
-std::int64_t days_with_reviews(Store& store) {
-    return count_of(store, "SELECT COUNT(*) as c FROM daily_stats WHERE reviewed > 0");
-}
-
-std::optional<DailyStats> read_day(Store& store, const std::string& day) {
-    auto rows = store.query("SELECT * FROM daily_stats WHERE date = ?", {day});
-    if (rows.empty()) return std::nullopt;
-    return day_of(rows[0]);
-}
-
-bool has_reviews_on(Store& store, const std::string& day) {
-    return !store.query("SELECT reviewed FROM daily_stats WHERE date = ? AND reviewed > 0", {day}).empty();
-}
-
-void count_review(Store& store, const std::string& day, bool is_new, bool correct) {
-    const std::int64_t n = flag(is_new), c = flag(correct);
-    store.run(
-        "INSERT INTO daily_stats (date, reviewed, new_words, correct, incorrect) VALUES (?, 1, ?, ?, ?) ON "
-        "CONFLICT(date) DO UPDATE SET reviewed = reviewed + 1, new_words = new_words + ?, correct = correct + ?, "
-        "incorrect = incorrect + ?",
-        {day, n, c, 1 - c, n, c, 1 - c});
-}
-
-std::vector<DailyStats> recent_days(Store& store, std::int64_t limit) {
-    return days_of(store.query("SELECT * FROM daily_stats ORDER BY date DESC LIMIT ?", {limit}));
-}
-
-std::vector<DailyStats> days_since_local(Store& store, std::int64_t days) {
-    return days_of(store.query("SELECT * FROM daily_stats WHERE date >= date('now', ?, 'localtime') ORDER BY date",
-                               {"-" + std::to_string(days) + " days"}));
-}
-
-std::vector<DailyStats> days_since(Store& store, const std::string& from) {
-    return days_of(store.query("SELECT * FROM daily_stats WHERE date >= date('now', ?) ORDER BY date", {from}));
-}
-
-DailyStats day_totals(Store& store, const std::string& from, const std::optional<std::string>& before) {
-    Params params{from};
-    std::string sql =
-        "SELECT COALESCE(SUM(reviewed), 0) as reviewed, COALESCE(SUM(new_words), 0) as new_words, "
-        "COALESCE(SUM(correct), 0) as correct FROM daily_stats WHERE date >= date('now', ?)";
-    if (before) {
-        sql += " AND date < date('now', ?)";
-        params.emplace_back(*before);
-    }
-    auto rows = store.query(sql, params);
-    return rows.empty() ? DailyStats{} : day_of(rows[0]);
 }
 
 }  // namespace core

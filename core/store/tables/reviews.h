@@ -1,10 +1,11 @@
 #pragma once
-// The storage of the review history: every statement on `reviews`, `review_log` and
-// `daily_stats`. Rows are read into structs and written from them; a column that is NULL
-// reads as 0 (or empty text), a text that is not a number as 0.
+// The storage of the review history: every statement on `reviews` and `review_log`. Rows are
+// read into structs and written from them; a column that is NULL reads as 0 (or empty text), a
+// text that is not a number as 0.
 
-#include "core/scheduling/review_types.h"
 #include "core/store/store.h"
+#include "core/store/tables/review_values.h"
+#include "core/store/tables/words.h"
 
 #include <cstdint>
 #include <map>
@@ -36,24 +37,18 @@ struct ReviewState {
     bool is_blocked = false;  // stored 1
 };
 
-// One row of `review_log`; its time is the column default.
+// One row of `review_log` to write. Its local time text is the column default, its Unix time in
+// ms the store's clock, and its key (uid) 32 hex digits: 24 from SQLite's generator, which the
+// system seeds, then the row's id. Random digits make it unique across machines, the id within
+// one database whatever the generator's seed.
 struct ReviewLogEntry {
     std::int64_t word_id = 0;
-    std::int64_t quality = 0;
+    std::int64_t quality = 0;               // the code of the answering screen's scale
+    std::optional<Rating> rating;           // the answer on the common 1-4 scale
+    std::optional<Algorithm> algorithm;     // the scheduler that took the answer
+    std::optional<std::int64_t> answer_ms;  // how long the learner took, when the screen says
+    LogSource source = LogSource::Screen;
 };
-
-// One day's counters in `daily_stats` (also used for sums over days).
-struct DailyStats {
-    std::string date;
-    std::int64_t reviewed = 0;
-    std::int64_t new_words = 0;
-    std::int64_t correct = 0;
-    std::int64_t incorrect = 0;
-    std::int64_t xp_gained = 0;
-};
-
-// A study scope condition on words aliased "w", with its parameters (settings' scopeClause).
-using WordScope = std::pair<std::string, Params>;
 
 // --- reviews
 std::optional<ReviewState> read_review(Store& store, std::int64_t word_id);
@@ -65,11 +60,14 @@ void assign_algorithm(Store& store, std::int64_t word_id, Algorithm algorithm);
 // Clears the block and the suspension of the word's row and makes it due now, its lapses
 // forgiven; false when the word has no row.
 bool resume_review(Store& store, std::int64_t word_id);
+// Gives the word a row with `algorithm` when it has none (a word just added).
+void add_review_row(Store& store, std::int64_t word_id, Algorithm algorithm);
+// Removes the rows of the words (deleted words).
+void delete_reviews(Store& store, const std::vector<std::int64_t>& word_ids);
+// Removes the rows of the words of a level; before the words themselves go.
+void delete_reviews_in_level(Store& store, const std::string& level);
 // A quiz mistake: one more lapse, and from the third lapse on one more leech count.
 void add_quiz_lapse(Store& store, std::int64_t word_id);
-
-// Ids of the words without reviews (no row or total_reviews 0), in id order.
-std::vector<std::int64_t> unreviewed_word_ids(Store& store);
 
 // Averages of one algorithm over its rows (an empty algorithm counts as mms).
 struct AlgorithmAverages {
@@ -85,21 +83,10 @@ std::vector<AlgorithmAverages> algorithm_averages(Store& store);
 // Words due now (local wall-clock time) and not taken out of reviewing: all `words` columns
 // then all `reviews` columns, in `order`, at most `limit`.
 std::vector<json> due_words(Store& store, const WordScope& scope, const std::string& order, std::int64_t limit);
-// Words never reviewed: `words` columns with total_reviews and algorithm ('' without a row).
-std::vector<json> new_words(Store& store, const WordScope& scope, const std::string& order, std::int64_t limit);
-// The words of the ids (in no particular order) with their review fields, null without a row.
-std::vector<json> words_with_reviews(Store& store, const std::vector<std::int64_t>& ids);
 // Number of due words; with a scope, counted over the words in it.
 std::int64_t due_count(Store& store, const std::optional<WordScope>& scope);
 // Number of learned words; with a scope, counted over the words in it.
 std::int64_t learned_count(Store& store, const std::optional<WordScope>& scope);
-// Words per stored level (NULL kept as none) and how many of them are learned, most words first.
-struct LevelMastery {
-    std::optional<std::string> level;
-    std::int64_t total = 0;
-    std::int64_t mastered = 0;
-};
-std::vector<LevelMastery> level_mastery(Store& store);
 // Rows whose next review falls on or before the date `day` (overdue ones included), whatever
 // their phase; and rows whose next review fell before today's UTC date.
 std::int64_t next_reviews_through(Store& store, const std::string& day);
@@ -141,6 +128,8 @@ bool undo_review(Store& store, const ReviewUndo& undo);
 
 // --- review_log
 void append_review_log(Store& store, const ReviewLogEntry& entry);
+// Every log row and every review state gone (a reset of the learner's progress).
+void clear_review_history(Store& store);
 std::int64_t review_log_count(Store& store);
 // For each id, how many of its latest logged reviews in a row were correct (by the rule of the
 // word's algorithm: a code of 2 or more for FSRS, 3 or more for MMS); 0 after a wrong answer.
@@ -155,23 +144,5 @@ struct LoggedReview {
 };
 // Every logged review, word by word, each word's oldest first.
 std::vector<LoggedReview> logged_reviews(Store& store);
-
-// --- daily_stats
-std::optional<DailyStats> read_day(Store& store, const std::string& day);
-// True when the day has a row with reviews.
-bool has_reviews_on(Store& store, const std::string& day);
-// Adds one review to the day's counters, creating its row.
-void count_review(Store& store, const std::string& day, bool is_new, bool correct);
-// Number of days with reviews.
-std::int64_t days_with_reviews(Store& store);
-// The `limit` most recent days, newest first.
-std::vector<DailyStats> recent_days(Store& store, std::int64_t limit);
-// Days from `days` days before today's local date on, oldest first.
-std::vector<DailyStats> days_since_local(Store& store, std::int64_t days);
-// Days from the UTC date `from` (an SQLite date modifier of 'now') on, oldest first.
-std::vector<DailyStats> days_since(Store& store, const std::string& from);
-// Sums of reviewed, new_words and correct over the days from `from` up to, not including,
-// `before` (both SQLite date modifiers of 'now'; no `before`: no upper bound).
-DailyStats day_totals(Store& store, const std::string& from, const std::optional<std::string>& before = {});
 
 }  // namespace core
