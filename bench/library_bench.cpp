@@ -6,6 +6,7 @@
 #include "core/base/json_rows.h"
 #include "core/library/dictionaries.h"
 #include "core/library/words.h"
+#include "core/store/tables/words.h"
 #include "shell/assets.h"
 
 #include <benchmark/benchmark.h>
@@ -57,13 +58,14 @@ std::unique_ptr<BenchCore> large_library() {
     const char* levels[] = {"cet4", "cet6", "gre", "toefl", "coca_freq"};
     core::Store::Transaction tx(s);
     for (std::int64_t i = 0; i < 50000; ++i) {
-        std::int64_t id = core::registerWord(
-            s,
-            "INSERT INTO words (english, chinese, phonetic, part_of_speech, level, frequency_rank) VALUES "
-            "(?,?,?,?,?,?)",
-            {"word" + std::to_string((i * 7919) % 50000), std::string("n. 单词, 词语\nv. 说"), std::string("wɜːd"),
-             std::string("n:50/v:50"), std::string(levels[i % 5]), (i * 104729) % 60000},
-            "fsrs");
+        core::NewWord word;
+        word.english = "word" + std::to_string((i * 7919) % 50000);
+        word.chinese = "n. 单词, 词语\nv. 说";
+        word.phonetic = "wɜːd";
+        word.part_of_speech = "n:50/v:50";
+        word.level = levels[i % 5];
+        word.frequency_rank = (i * 104729) % 60000;
+        const std::int64_t id = core::insert_word(s, word, core::Algorithm::Fsrs);
         if (i % 5 == 0)
             s.run("UPDATE reviews SET total_reviews = 3, interval_days = ?, is_learned = ? WHERE word_id = ?",
                   {i % 30, std::int64_t{i % 15 == 0}, id});
