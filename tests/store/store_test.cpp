@@ -160,7 +160,9 @@ TEST(Store, replace_image_keeps_old_database_on_failure) {
     f.core->ensureDb();
     auto& store = f.core->store();
     store.run("INSERT INTO words (english) VALUES ('keep')");
-    store.flush();
+    // The whole image, so that the journal is empty and the background image writer has nothing
+    // to rewrite while the refused images are tried.
+    store.persist();
     std::string stored = *f.kv.read("vocab_db");
     std::string random_bytes;
     for (int i = 0; i < 8192; ++i) random_bytes += static_cast<char>((i * 7919 + 13) % 251);
