@@ -1,4 +1,5 @@
 #include "core/store/tables/daily_stats.h"
+#include "core/store/tables/counts.h"
 
 #include "core/base/row.h"
 
@@ -7,12 +8,6 @@ namespace core {
 namespace {
 
 std::int64_t flag(bool b) { return b ? 1 : 0; }
-
-// Column `c` of the first row; 0 without rows (no open database).
-std::int64_t count_of(Store& store, const std::string& sql, const Params& params = {}) {
-    auto rows = store.query(sql, params);
-    return rows.empty() ? 0 : row_int(rows[0], "c");
-}
 
 DailyStats day_of(const json& row) {
     DailyStats d;

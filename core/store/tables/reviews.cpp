@@ -1,4 +1,5 @@
 #include "core/store/tables/reviews.h"
+#include "core/store/tables/counts.h"
 
 #include "core/base/row.h"
 #include "core/store/tables/value_lists.h"
@@ -23,12 +24,6 @@ std::int64_t flag(bool b) { return b ? 1 : 0; }
 template <typename E>
 SqlValue text_or_null(const std::optional<E>& value) {
     return value ? SqlValue(std::string(to_text(*value))) : SqlValue(nullptr);
-}
-
-// Column `c` of the first row; 0 without rows (no open database).
-std::int64_t count_of(Store& store, const std::string& sql, const Params& params = {}) {
-    auto rows = store.query(sql, params);
-    return rows.empty() ? 0 : row_int(rows[0], "c");
 }
 
 ReviewState review_of(const json& row) {

@@ -1,4 +1,5 @@
 #include "core/store/tables/words.h"
+#include "core/store/tables/counts.h"
 
 #include "core/base/row.h"
 #include "core/store/tables/reviews.h"
@@ -41,12 +42,6 @@ const SortRow& row_of(std::string_view sort) {
     for (const auto& row : kOrders)
         if (row.sort == sort) return row;
     return kOrders[std::size(kOrders) - 1];
-}
-
-// Column `c` of the first row; 0 without rows (no open database).
-std::int64_t count_of(Store& store, const std::string& sql, const Params& params = {}) {
-    auto rows = store.query(sql, params);
-    return rows.empty() ? 0 : row_int(rows[0], "c");
 }
 
 void append(Params& to, const Params& from) { to.insert(to.end(), from.begin(), from.end()); }
